@@ -1,0 +1,254 @@
+#include "mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QValidator>
+
+#include "appicon.h"
+#include "dialogs.h"
+#include "numbers.h"
+#include "statefile.h"
+#include "twips.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Quorvane Save State Editor");
+const QString kDialogTitle = QStringLiteral("Quorvane Save State Editor .ns* file");
+const QString kDialogFilter = QStringLiteral("NESticle Save State (*.st*)");
+const QString kNoFileTitle = QStringLiteral("Quorvane");
+const QString kNoFileText =
+    QStringLiteral("Please load a Pibbet File or\r\nim gonna go steal your princess.");
+
+// Limits what is typed or pasted; text set by the program bypasses validators,
+// so a loaded value longer than the limit still shows in full.
+class TypedLengthValidator final : public QValidator {
+public:
+    TypedLengthValidator(int maxLength, QObject* parent)
+        : QValidator(parent), maxLength_(maxLength) {}
+
+    State validate(QString& input, int&) const override {
+        return input.size() > maxLength_ ? Invalid : Acceptable;
+    }
+
+private:
+    int maxLength_;
+};
+
+// A straight line drawn between two points of its container.
+class LineShape final : public QWidget {
+public:
+    LineShape(QPoint from, QPoint to, QWidget* parent) : QWidget(parent) {
+        const QRect bounds(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                           QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+        setGeometry(bounds);
+        line_ = QLine(from - bounds.topLeft(), to - bounds.topLeft());
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawLine(line_);
+    }
+
+private:
+    QLine line_;
+};
+
+// A frame with its caption set into the top border line, so that the controls
+// designed just below the caption keep clear of it.
+QGroupBox* makeFrame(const QString& name, const QString& caption, QRect geometry,
+                     QWidget* parent) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(name);
+    frame->setGeometry(geometry);
+    return frame;
+}
+
+QLineEdit* makeBox(const QString& name, int maxTyped, QRect geometry, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    box->setValidator(new TypedLengthValidator(maxTyped, box));
+    return box;
+}
+
+QLabel* makeLabel(const QString& name, const QString& caption, QRect geometry, QWidget* buddy,
+                  QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(caption);
+    return label;
+}
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+MainForm::MainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(kTitle);
+    setWindowIcon(appIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setStyleSheet(designStyleSheet() + QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+
+    createControls();
+    createMenu();
+    setTabOrder();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Form_Load();
+}
+
+void MainForm::createControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(twipSize(5055, 1815));
+    setCentralWidget(client);
+
+    Frame2 = makeFrame(QStringLiteral("Frame2"), QStringLiteral("Pibbet Stats"),
+                       twipRect(120, 120, 2415, 1575), client);
+    txtLives = makeBox(QStringLiteral("txtLives"), 2, twipRect(120, 480, 975, 285), Frame2);
+    Label2[0] = makeLabel(QStringLiteral("Label2_0"), QStringLiteral("Lives"),
+                          twipRect(120, 240, 495, 255), txtLives, Frame2);
+    txtShots = makeBox(QStringLiteral("txtShots"), 2, twipRect(120, 1080, 975, 285), Frame2);
+    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Shots"),
+                       twipRect(120, 840, 615, 255), txtShots, Frame2);
+    cmbLevel = new QComboBox(Frame2);
+    cmbLevel->setObjectName(QStringLiteral("cmbLevel"));
+    cmbLevel->setGeometry(twipRect(1320, 480, 975, 315));
+    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("Next Level"),
+                       twipRect(1320, 240, 855, 255), cmbLevel, Frame2);
+
+    Frame1 = makeFrame(QStringLiteral("Frame1"), QStringLiteral("Position"),
+                       twipRect(2640, 120, 2295, 1575), client);
+    txtUpDown = makeBox(QStringLiteral("txtUpDown"), 3, twipRect(120, 480, 975, 285), Frame1);
+    Label2[1] = makeLabel(QStringLiteral("Label2_1"), QStringLiteral("Up/Down"),
+                          twipRect(120, 240, 735, 255), txtUpDown, Frame1);
+    txtLeftRight =
+        makeBox(QStringLiteral("txtLeftRight"), 3, twipRect(1200, 480, 975, 285), Frame1);
+    Label2[2] = makeLabel(QStringLiteral("Label2_2"), QStringLiteral("Left/Right"),
+                          twipRect(1200, 240, 735, 255), txtLeftRight, Frame1);
+    Line1 = new LineShape(twipPoint(1200, 480), twipPoint(1080, 720), Frame1);
+    Line1->setObjectName(QStringLiteral("Line1"));
+
+    connect(txtUpDown, &QLineEdit::textChanged, this, &MainForm::txtUpDown_Change);
+    connect(txtLeftRight, &QLineEdit::textChanged, this, &MainForm::txtLeftRight_Change);
+}
+
+void MainForm::createMenu() {
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuLoad = mnuFile->addAction(QStringLiteral("&Load"));
+    mnuLoad->setObjectName(QStringLiteral("mnuLoad"));
+    mnuSave = mnuFile->addAction(QStringLiteral("&Save"));
+    mnuSave->setObjectName(QStringLiteral("mnuSave"));
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuAbout = mnuHelp->addAction(QStringLiteral("About"));
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+
+    connect(mnuLoad, &QAction::triggered, this, &MainForm::mnuLoad_Click);
+    connect(mnuSave, &QAction::triggered, this, &MainForm::mnuSave_Click);
+    connect(mnuExit, &QAction::triggered, this, &MainForm::mnuExit_Click);
+    connect(mnuAbout, &QAction::triggered, this, &MainForm::mnuAbout_Click);
+}
+
+void MainForm::setTabOrder() {
+    QWidget::setTabOrder(txtUpDown, txtLeftRight);
+    QWidget::setTabOrder(txtLeftRight, txtLives);
+    QWidget::setTabOrder(txtLives, txtShots);
+    QWidget::setTabOrder(txtShots, cmbLevel);
+}
+
+void MainForm::Form_Load() {
+    mnuSave->setEnabled(false);
+    for (int i = 0; i <= quorvane::kFields[quorvane::kLevel].maxValue; ++i) {
+        cmbLevel->addItem(QString::number(i));
+    }
+    cmbLevel->setCurrentIndex(-1);
+}
+
+void MainForm::mnuLoad_Click() {
+    const QString chosen =
+        dialogs_.getOpenFileName(this, kDialogTitle, dialogFileName_, kDialogFilter);
+    if (chosen.isEmpty()) {
+        // Once a file is loaded, Cancel simply keeps it and the user's edits.
+        if (currentFile_.isEmpty()) {
+            dialogs_.showMessage(this, QMessageBox::Information, kNoFileTitle, kNoFileText);
+        }
+        return;
+    }
+    dialogFileName_ = chosen;
+
+    const auto loaded = quorvane::loadValues(localPath(chosen));
+    if (!loaded.ok()) {
+        reportError(tr("Could not load"), chosen, loaded.error());
+        return;
+    }
+    showValues(loaded.value());
+    currentFile_ = chosen;
+    mnuSave->setEnabled(true);
+}
+
+void MainForm::showValues(const quorvane::Values& values) {
+    using namespace quorvane;
+    cmbLevel->setCurrentIndex(values[kLevel]);
+    txtLives->setText(QString::number(values[kLives]));
+    txtShots->setText(QString::number(values[kShots]));
+    txtUpDown->setText(QString::number(values[kUpDown]));
+    txtLeftRight->setText(QString::number(values[kLeftRight]));
+}
+
+void MainForm::mnuSave_Click() {
+    const quorvane::Entries entries{
+        cmbLevel->currentIndex(),
+        {txtLives->text().toStdString(), txtShots->text().toStdString(),
+         txtUpDown->text().toStdString(), txtLeftRight->text().toStdString()}};
+    // Every value is converted before the file is opened: all five or nothing.
+    const auto values = quorvane::valuesFromEntries(entries);
+    if (!values.ok()) {
+        reportError(tr("Nothing was written to"), currentFile_, values.error());
+        return;
+    }
+    if (const auto error = quorvane::saveValues(localPath(currentFile_), values.value())) {
+        reportError(tr("Could not save"), currentFile_, *error);
+    }
+}
+
+void MainForm::mnuExit_Click() { QApplication::quit(); }
+
+void MainForm::mnuAbout_Click() {}
+
+void MainForm::txtUpDown_Change() { ControlInput(txtUpDown, 255); }
+
+void MainForm::txtLeftRight_Change() { ControlInput(txtLeftRight, 255); }
+
+void MainForm::ControlInput(QLineEdit* Text, std::int16_t MaxVal) {
+    if (const auto replacement = quorvane::positionClamp(Text->text().toStdString(), MaxVal)) {
+        Text->setText(QString::fromStdString(*replacement));
+    }
+}
+
+void MainForm::reportError(const QString& action, const QString& file,
+                           const quorvane::Error& error) {
+    const QString text = tr("%1 \"%2\".\n\n%3 (error %4).")
+                             .arg(action, file, QString::fromStdString(error.text))
+                             .arg(error.number);
+    dialogs_.showMessage(this, QMessageBox::Warning, kTitle, text);
+}

@@ -1,0 +1,75 @@
+// The editor's one main window. It owns the editing controls and the menu,
+// and routes the user's actions: Load reads the five field bytes of a save
+// state through the core and shows them, Save converts what the controls hold
+// back into five bytes and writes them in place, and the two position boxes
+// are held within 0..255 on every change. Failures become one message box;
+// the window and its contents stay as they were.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "error.h"
+#include "fields.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class Dialogs;
+
+class MainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainForm(Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // The file the last successful Load read; Save writes there.
+    QString currentFile() const { return currentFile_; }
+
+    // Holds a position box's number within 0..MaxVal by replacing its text.
+    void ControlInput(QLineEdit* Text, std::int16_t MaxVal);
+
+private slots:
+    void mnuLoad_Click();
+    void mnuSave_Click();
+    void mnuExit_Click();
+    void mnuAbout_Click();
+    void txtUpDown_Change();
+    void txtLeftRight_Change();
+
+private:
+    void createControls();
+    void createMenu();
+    void setTabOrder();
+    void Form_Load();
+    void showValues(const quorvane::Values& values);
+    void reportError(const QString& action, const QString& file, const quorvane::Error& error);
+
+    Dialogs& dialogs_;
+    QString dialogFileName_;  // last file accepted in the Open dialog
+    QString currentFile_;     // last file loaded successfully
+
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    std::array<QLabel*, 3> Label2{};
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* txtLives = nullptr;
+    QLineEdit* txtShots = nullptr;
+    QComboBox* cmbLevel = nullptr;
+    QLineEdit* txtUpDown = nullptr;
+    QLineEdit* txtLeftRight = nullptr;
+    QWidget* Line1 = nullptr;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuLoad = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuAbout = nullptr;
+};

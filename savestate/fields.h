@@ -1,0 +1,35 @@
+// The five single-byte fields of a save state that the editor owns, in the
+// order in which they are read and written. Everything else in the file is
+// never read or written.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quorvane {
+
+struct Field {
+    std::string_view name;
+    long position;  // 1-based: the file's first byte is position 1
+    int maxValue;   // highest value the editor accepts for the field
+
+    constexpr long offset() const { return position - 1; }
+};
+
+// Indices into kFields and Values; also the visiting order.
+enum FieldIndex : std::size_t { kLevel, kLives, kShots, kUpDown, kLeftRight };
+
+inline constexpr std::array<Field, 5> kFields{{
+    {"Level", 8278, 49},
+    {"Lives", 8280, 255},
+    {"Shots", 8281, 255},
+    {"Up/Down", 8302, 255},
+    {"Left/Right", 8304, 255},
+}};
+
+// The five field bytes, in visiting order.
+using Values = std::array<std::uint8_t, kFields.size()>;
+
+}  // namespace quorvane

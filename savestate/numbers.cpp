@@ -1,0 +1,137 @@
+#include "numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace quorvane {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int digitValue(char c) {
+    if (isDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+double readRadix(std::string_view digits, int base) {
+    double value = 0;
+    for (char c : digits) {
+        const int d = digitValue(c);
+        if (d >= base) break;
+        value = value * base + d;
+    }
+    return value;
+}
+
+double readDecimal(std::string_view s) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+
+    std::string number;
+    bool point = false;
+    bool digits = false;
+    for (; i < s.size(); ++i) {
+        if (isDigit(s[i])) {
+            digits = true;
+        } else if (s[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        number += s[i];
+    }
+    if (!digits) return 0;
+
+    bool negativeExponent = false;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
+            negativeExponent = s[j] == '-';
+            exponent += s[j++];
+        }
+        const std::size_t start = j;
+        while (j < s.size() && isDigit(s[j])) exponent += s[j++];
+        if (j > start) number += exponent;  // "1e" and "1e+" read as 1
+    }
+
+    double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+Error overflow(std::string text) { return {kErrOverflow, std::move(text)}; }
+
+}  // namespace
+
+double readNumber(std::string_view text) {
+    std::string s;
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n') s += c;
+    }
+    if (s.size() >= 2 && s[0] == '&') {
+        if (s[1] == 'H' || s[1] == 'h') return readRadix(std::string_view(s).substr(2), 16);
+        if (s[1] == 'O' || s[1] == 'o') return readRadix(std::string_view(s).substr(2), 8);
+        return 0;
+    }
+    return readDecimal(s);
+}
+
+Result<std::uint8_t> byteFromDouble(double value) {
+    // Explicit half-to-even, independent of the floating-point rounding mode.
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    double rounded = below;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0)) rounded = below + 1;
+    if (!(rounded >= 0 && rounded <= 255)) return overflow("Overflow");
+    return static_cast<std::uint8_t>(rounded);
+}
+
+Result<std::uint8_t> byteFromIndex(int index) {
+    if (index < 0 || index > 255) return overflow("Overflow");
+    return static_cast<std::uint8_t>(index);
+}
+
+std::optional<std::string> positionClamp(std::string_view text, std::int16_t maxVal) {
+    std::string current(text);
+    bool changed = false;
+    if (readNumber(current) > maxVal) {
+        current = std::to_string(maxVal);
+        changed = true;
+    }
+    // Read again: a negative maxVal makes the first step's text itself too low.
+    if (readNumber(current) < 0) {
+        current = "0";
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    return current;
+}
+
+Result<Values> valuesFromEntries(const Entries& entries) {
+    Values values{};
+    const auto level = byteFromIndex(entries.levelIndex);
+    if (!level.ok()) return overflow(std::string(kFields[kLevel].name) + " has no selection: Overflow");
+    values[kLevel] = level.value();
+
+    for (std::size_t i = 0; i < entries.texts.size(); ++i) {
+        const std::string& text = entries.texts[i];
+        const auto byte = byteFromDouble(readNumber(text));
+        if (!byte.ok()) {
+            return overflow(std::string(kFields[i + 1].name) + " holds \"" + text +
+                            "\", which does not fit in a byte (0 to 255): Overflow");
+        }
+        values[i + 1] = byte.value();
+    }
+    return values;
+}
+
+}  // namespace quorvane

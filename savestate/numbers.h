@@ -1,0 +1,42 @@
+// Rules for the values a user types: how a text reads as a number, how a
+// number becomes a field byte, and how the position boxes are held in range.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error.h"
+#include "fields.h"
+
+namespace quorvane {
+
+// The leading number of a text. Blanks, tabs and line feeds are ignored
+// anywhere; decimal with optional sign, point and exponent, or &H / &O
+// literals. Reading stops at the first character that cannot continue the
+// number, and a text without one reads as 0. Never fails; ignores the locale.
+double readNumber(std::string_view text);
+
+// Rounds half to even; 0..255 is the byte, anything else is error 6.
+Result<std::uint8_t> byteFromDouble(double value);
+
+// A list index 0..255 is the byte; anything else (-1 for no selection) is error 6.
+Result<std::uint8_t> byteFromIndex(int index);
+
+// The text a position box must show instead of `text` so that its number lies
+// within 0..maxVal ("255" above, "0" below), or nothing when it may stay.
+std::optional<std::string> positionClamp(std::string_view text, std::int16_t maxVal);
+
+// What the window holds for the five fields: the level list's index and the
+// texts of the four boxes (Lives, Shots, Up/Down, Left/Right).
+struct Entries {
+    int levelIndex = -1;
+    std::array<std::string, 4> texts;
+};
+
+// Converts all five entries; the error names the first field that does not fit.
+Result<Values> valuesFromEntries(const Entries& entries);
+
+}  // namespace quorvane

@@ -1,0 +1,24 @@
+// Positional access to a save-state file: each of Load and Save opens the
+// file, touches exactly the five field bytes one at a time at their offsets,
+// and closes it again. No other byte is read, buffered or rewritten.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "error.h"
+#include "fields.h"
+
+namespace quorvane {
+
+// Reads the five field bytes of an existing file opened for reading only.
+// A byte beyond the end of a short file reads as 0. A directory, any system
+// error, or a stored level above the highest level is an error.
+Result<Values> loadValues(const std::string& path);
+
+// Writes the five bytes in place into an existing file (never created nor
+// truncated), then flushes them to the disk. A file shorter than the last
+// field grows to end at it. Returns the error, or nothing on success.
+[[nodiscard]] std::optional<Error> saveValues(const std::string& path, const Values& values);
+
+}  // namespace quorvane

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests. With --sanitize, uses a separate build
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
+source "$(dirname "$0")/common.sh"
+install_packages
+dir="$ROOT/build"
+options=()
+if [ "${1:-}" = "--sanitize" ]; then
+    dir="$ROOT/build-sanitize"
+    options=(-DQUORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+fi
+build "$dir" "${options[@]}"
+ctest --test-dir "$dir" --output-on-failure

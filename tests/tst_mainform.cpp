@@ -1,0 +1,346 @@
+// The main window, driven offscreen through its menu and its real controls.
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "fakedialogs.h"
+#include "fixtures.h"
+#include "mainform.h"
+#include "twips.h"
+
+using quorvane::Values;
+using fixtures::makeState;
+using fixtures::readFile;
+using fixtures::writeFile;
+
+namespace {
+// What the four boxes and the level list show, in visiting order.
+struct Shown {
+    int level;
+    QStringList texts;
+    bool operator==(const Shown&) const = default;
+};
+}  // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void windowIsFixedWithoutMinMax();
+    void geometry_data();
+    void geometry();
+    void captionsFit();
+    void tabOrder();
+    void accessibleNames();
+    void menus();
+    void typedLengthLimit_data();
+    void typedLengthLimit();
+
+    void loadShowsValues_data();
+    void loadShowsValues();
+    void secondLoadReplacesValues();
+    void firstCancelShowsMessage();
+    void cancelAfterLoadChangesNothing();
+    void loadFailureKeepsEverything_data();
+    void loadFailureKeepsEverything();
+    void exitEndsEventLoop();
+
+private:
+    template <class T>
+    T* child(const char* name) const {
+        T* widget = form_->findChild<T*>(QLatin1String(name));
+        if (!widget) qFatal("no child %s", name);
+        return widget;
+    }
+    QLineEdit* box(const char* name) const { return child<QLineEdit>(name); }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    Shown shown() const;
+    QString stateFile(const QString& name, const Values& values, qsizetype size = 9000);
+    void load(const QString& file);
+
+    QTemporaryDir dir_;
+    FakeDialogs dialogs_;
+    std::unique_ptr<MainForm> form_;
+};
+
+void TestMainForm::init() {
+    dialogs_ = FakeDialogs();
+    form_ = std::make_unique<MainForm>(dialogs_);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void TestMainForm::cleanup() { form_.reset(); }
+
+Shown TestMainForm::shown() const {
+    return {child<QComboBox>("cmbLevel")->currentIndex(),
+            {box("txtLives")->text(), box("txtShots")->text(), box("txtUpDown")->text(),
+             box("txtLeftRight")->text()}};
+}
+
+QString TestMainForm::stateFile(const QString& name, const Values& values, qsizetype size) {
+    const QString file = dir_.filePath(name);
+    if (!writeFile(file, makeState(size, values))) qFatal("cannot write fixture");
+    return file;
+}
+
+void TestMainForm::load(const QString& file) {
+    dialogs_.answers.append(file);
+    action("mnuLoad")->trigger();
+}
+
+void TestMainForm::startUpState() {
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Quorvane Save State Editor"));
+    QVERIFY(!action("mnuSave")->isEnabled());
+    auto* level = child<QComboBox>("cmbLevel");
+    QCOMPARE(level->count(), 50);
+    for (int i = 0; i < level->count(); ++i) QCOMPARE(level->itemText(i), QString::number(i));
+    QCOMPARE(level->currentIndex(), -1);
+    QVERIFY(!level->isEditable());
+    QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));
+    QVERIFY(form_->currentFile().isEmpty());
+    QVERIFY(dialogs_.messages.isEmpty());
+    QVERIFY(!form_->windowIcon().isNull());
+    QVERIFY(form_->windowIcon().availableSizes().contains(QSize(16, 16)));
+    QVERIFY(form_->windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+void TestMainForm::windowIsFixedWithoutMinMax() {
+    QCOMPARE(form_->centralWidget()->size(), twipSize(5055, 1815));
+    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    const Qt::WindowFlags flags = form_->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+}
+
+void TestMainForm::geometry_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("rect");
+    const QString window;
+    QTest::newRow("Frame2") << window << twipRect(120, 120, 2415, 1575);
+    QTest::newRow("Label2_0") << "Frame2" << twipRect(120, 240, 495, 255);
+    QTest::newRow("txtLives") << "Frame2" << twipRect(120, 480, 975, 285);
+    QTest::newRow("Label1") << "Frame2" << twipRect(120, 840, 615, 255);
+    QTest::newRow("txtShots") << "Frame2" << twipRect(120, 1080, 975, 285);
+    QTest::newRow("Label3") << "Frame2" << twipRect(1320, 240, 855, 255);
+    QTest::newRow("cmbLevel") << "Frame2" << twipRect(1320, 480, 975, 315);
+    QTest::newRow("Frame1") << window << twipRect(2640, 120, 2295, 1575);
+    QTest::newRow("Label2_1") << "Frame1" << twipRect(120, 240, 735, 255);
+    QTest::newRow("txtUpDown") << "Frame1" << twipRect(120, 480, 975, 285);
+    QTest::newRow("Label2_2") << "Frame1" << twipRect(1200, 240, 735, 255);
+    QTest::newRow("txtLeftRight") << "Frame1" << twipRect(1200, 480, 975, 285);
+    // Line1 runs from (1200, 480) to (1080, 720): its bounding box.
+    QTest::newRow("Line1") << "Frame1" << QRect(twipPoint(1080, 480), twipPoint(1200, 720));
+}
+
+void TestMainForm::geometry() {
+    QFETCH(QString, parent);
+    QFETCH(QRect, rect);
+    auto* widget = child<QWidget>(QTest::currentDataTag());
+    const QString parentName = widget->parentWidget() == form_->centralWidget()
+                                   ? QString()
+                                   : widget->parentWidget()->objectName();
+    QCOMPARE(parentName, parent);
+    QCOMPARE(widget->geometry(), rect);
+}
+
+void TestMainForm::captionsFit() {
+    for (QLabel* label : form_->findChildren<QLabel*>()) {
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
+                 qPrintable(label->text()));
+        QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
+    }
+    for (QGroupBox* frame : form_->findChildren<QGroupBox*>()) {
+        QVERIFY(QFontMetrics(frame->font()).horizontalAdvance(frame->title()) < frame->width());
+    }
+}
+
+void TestMainForm::tabOrder() {
+    QStringList order;
+    QWidget* widget = box("txtUpDown");
+    for (int i = 0; i < 5; ++i) {
+        order.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus)) widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(order, QStringList({"txtUpDown", "txtLeftRight", "txtLives", "txtShots", "cmbLevel"}));
+}
+
+void TestMainForm::accessibleNames() {
+    const QList<QPair<const char*, QString>> expected{{"txtLives", "Lives"},
+                                                      {"txtShots", "Shots"},
+                                                      {"cmbLevel", "Next Level"},
+                                                      {"txtUpDown", "Up/Down"},
+                                                      {"txtLeftRight", "Left/Right"}};
+    for (const auto& [name, caption] : expected) {
+        auto* control = child<QWidget>(name);
+        QCOMPARE(control->accessibleName(), caption);
+        bool hasBuddy = false;
+        for (QLabel* label : form_->findChildren<QLabel*>()) {
+            if (label->buddy() == control) hasBuddy = label->text() == caption;
+        }
+        QVERIFY2(hasBuddy, name);
+    }
+}
+
+void TestMainForm::menus() {
+    const QList<QAction*> top = form_->menuBar()->actions();
+    QCOMPARE(top.size(), 2);
+    QCOMPARE(top[0]->text(), QStringLiteral("&File"));
+    QCOMPARE(top[1]->text(), QStringLiteral("Help"));
+    QStringList file;
+    for (QAction* item : top[0]->menu()->actions()) file.append(item->text());
+    QCOMPARE(file, QStringList({"&Load", "&Save", "E&xit"}));
+    QCOMPARE(top[1]->menu()->actions().size(), 1);
+    QCOMPARE(action("mnuAbout")->text(), QStringLiteral("About"));
+    for (QAction* item : form_->findChildren<QAction*>()) QVERIFY(item->shortcut().isEmpty());
+}
+
+void TestMainForm::typedLengthLimit_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Lives takes two") << "txtLives" << "123" << "12";
+    QTest::newRow("Shots takes two") << "txtShots" << "987" << "98";
+    QTest::newRow("Up/Down takes three") << "txtUpDown" << "1234" << "123";
+    QTest::newRow("Left/Right takes three") << "txtLeftRight" << "2001" << "200";
+}
+
+void TestMainForm::typedLengthLimit() {
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QLineEdit* edit = box(name.toLatin1().constData());
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), expected);
+
+    // A paste that would exceed the limit is refused as a whole.
+    edit->clear();
+    edit->insert(typed);
+    QVERIFY(edit->text().size() < typed.size());
+}
+
+void TestMainForm::loadShowsValues_data() {
+    QTest::addColumn<Values>("stored");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("example") << Values{12, 5, 0, 128, 64} << QStringList{"5", "0", "128", "64"};
+    QTest::newRow("Lives 150 beyond the typing limit")
+        << Values{49, 150, 255, 255, 0} << QStringList{"150", "255", "255", "0"};
+}
+
+void TestMainForm::loadShowsValues() {
+    QFETCH(Values, stored);
+    QFETCH(QStringList, texts);
+    const QString file = stateFile("show.st0", stored);
+    load(file);
+    QCOMPARE(dialogs_.titles, QStringList{"Quorvane Save State Editor .ns* file"});
+    QCOMPARE(dialogs_.filters, QStringList{"NESticle Save State (*.st*)"});
+    QCOMPARE(shown(), (Shown{stored[quorvane::kLevel], texts}));
+    QCOMPARE(child<QComboBox>("cmbLevel")->currentText(), QString::number(stored[0]));
+    QVERIFY(action("mnuSave")->isEnabled());
+    QCOMPARE(form_->currentFile(), file);
+    QVERIFY(dialogs_.messages.isEmpty());
+}
+
+void TestMainForm::secondLoadReplacesValues() {
+    const QString first = stateFile("first.st0", {1, 2, 3, 4, 5});
+    const QString second = stateFile("second.st1", {40, 41, 42, 43, 44});
+    load(first);
+    box("txtLives")->setText("77");  // an unsaved edit is replaced too
+    load(second);
+    QCOMPARE(shown(), (Shown{40, {"41", "42", "43", "44"}}));
+    QCOMPARE(form_->currentFile(), second);
+    QCOMPARE(dialogs_.startFiles, QStringList({QString(), first}));
+}
+
+void TestMainForm::firstCancelShowsMessage() {
+    action("mnuLoad")->trigger();
+    QCOMPARE(dialogs_.messages.size(), 1);
+    const ShownMessage& message = dialogs_.messages.first();
+    QCOMPARE(message.icon, QMessageBox::Information);
+    QCOMPARE(message.title, QStringLiteral("Quorvane"));
+    QCOMPARE(message.text,
+             QStringLiteral("Please load a Pibbet File or\r\nim gonna go steal your princess."));
+    QVERIFY(!action("mnuSave")->isEnabled());
+    QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));
+}
+
+void TestMainForm::cancelAfterLoadChangesNothing() {
+    const QString file = stateFile("loaded.st0", {12, 5, 0, 128, 64});
+    load(file);
+    box("txtLives")->setText("9");
+    action("mnuLoad")->trigger();  // cancelled
+    QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));
+    QVERIFY(action("mnuSave")->isEnabled());
+    QCOMPARE(form_->currentFile(), file);
+
+    action("mnuLoad")->trigger();  // the dialog still opens on the last accepted file
+    QCOMPARE(dialogs_.startFiles.last(), file);
+}
+
+void TestMainForm::loadFailureKeepsEverything_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("level");  // -1: no file is written
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("missing file") << "missing.st0" << -1 << 53;
+    QTest::newRow("directory") << "folder.st0" << -1 << 75;
+    QTest::newRow("level 50") << "level50.st0" << 50 << 380;
+    QTest::newRow("level 255") << "level255.st0" << 255 << 380;
+}
+
+void TestMainForm::loadFailureKeepsEverything() {
+    QFETCH(QString, name);
+    QFETCH(int, level);
+    QFETCH(int, errorNumber);
+    const QString bad = dir_.filePath(name);
+    if (name.startsWith("folder")) QVERIFY(QDir().mkpath(bad));
+    if (level >= 0) stateFile(name, {std::uint8_t(level), 1, 2, 3, 4});
+
+    // Before any successful Load: Save stays disabled and the boxes empty.
+    load(bad);
+    QVERIFY(!action("mnuSave")->isEnabled());
+    QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));
+    QCOMPARE(dialogs_.messages.size(), 1);
+
+    // After one: the loaded values, the edits and the current file all stay.
+    const QString good = stateFile("good.st0", {12, 5, 0, 128, 64});
+    load(good);
+    box("txtShots")->setText("7");
+    load(bad);
+    QCOMPARE(shown(), (Shown{12, {"5", "7", "128", "64"}}));
+    QCOMPARE(form_->currentFile(), good);
+    QVERIFY(action("mnuSave")->isEnabled());
+    QCOMPARE(dialogs_.messages.size(), 2);
+    const ShownMessage& message = dialogs_.messages.last();
+    QCOMPARE(message.icon, QMessageBox::Warning);
+    QVERIFY2(message.text.contains(bad), qPrintable(message.text));
+    QVERIFY2(message.text.contains(QStringLiteral("error %1").arg(errorNumber)),
+             qPrintable(message.text));
+    if (level < 0 && !name.startsWith("folder")) QVERIFY(!QFile::exists(bad));
+    // The dialog opens on the last accepted file, even though it failed to load.
+    action("mnuLoad")->trigger();
+    QCOMPARE(dialogs_.startFiles.last(), bad);
+}
+
+void TestMainForm::exitEndsEventLoop() {
+    QTimer::singleShot(0, action("mnuExit"), &QAction::trigger);
+    QCOMPARE(QApplication::exec(), 0);
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
