@@ -110,6 +110,7 @@ MainForm::MainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dia
     createControls();
     createMenu();
     setTabOrder();
+    txtUpDown->setFocus();  // first in the tab order
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
 }
