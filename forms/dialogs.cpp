@@ -2,8 +2,8 @@
 
 #include <QFileDialog>
 
-QString QtDialogs::getOpenFileName(QWidget* parent, const QString& title,
-                                   const QString& startFile, const QString& filter) {
+QString QtDialogs::getOpenFileName(QWidget* parent, const QString& title, const QString& startFile,
+                                   const QString& filter) {
     return QFileDialog::getOpenFileName(parent, title, startFile, filter);
 }
 

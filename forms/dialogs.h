@@ -12,8 +12,8 @@ public:
     virtual ~Dialogs() = default;
 
     // The file the user chose, or an empty string when the dialog was cancelled.
-    virtual QString getOpenFileName(QWidget* parent, const QString& title,
-                                    const QString& startFile, const QString& filter) = 0;
+    virtual QString getOpenFileName(QWidget* parent, const QString& title, const QString& startFile,
+                                    const QString& filter) = 0;
 
     // A message box with one OK button.
     virtual void showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,

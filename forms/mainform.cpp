@@ -66,8 +66,7 @@ private:
 
 // A frame with its caption set into the top border line, so that the controls
 // designed just below the caption keep clear of it.
-QGroupBox* makeFrame(const QString& name, const QString& caption, QRect geometry,
-                     QWidget* parent) {
+QGroupBox* makeFrame(const QString& name, const QString& caption, QRect geometry, QWidget* parent) {
     auto* frame = new QGroupBox(caption, parent);
     frame->setObjectName(name);
     frame->setGeometry(geometry);
@@ -103,9 +102,11 @@ MainForm::MainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dia
     setWindowIcon(appIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setStyleSheet(designStyleSheet() + QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+    setStyleSheet(
+        designStyleSheet() +
+        QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+            "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
 
     createControls();
     createMenu();

@@ -1,10 +1,10 @@
 // The windows were designed in twips: 15 twips to a pixel at 96 dpi.
 #pragma once
 
-#include <QString>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 constexpr int twipsToPixels(int twips) { return twips / 15; }
 
@@ -12,7 +12,9 @@ inline QRect twipRect(int left, int top, int width, int height) {
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
-inline QSize twipSize(int width, int height) { return {twipsToPixels(width), twipsToPixels(height)}; }
+inline QSize twipSize(int width, int height) {
+    return {twipsToPixels(width), twipsToPixels(height)};
+}
 
 inline QPoint twipPoint(int x, int y) { return {twipsToPixels(x), twipsToPixels(y)}; }
 

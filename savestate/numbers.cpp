@@ -119,7 +119,8 @@ std::optional<std::string> positionClamp(std::string_view text, std::int16_t max
 Result<Values> valuesFromEntries(const Entries& entries) {
     Values values{};
     const auto level = byteFromIndex(entries.levelIndex);
-    if (!level.ok()) return overflow(std::string(kFields[kLevel].name) + " has no selection: Overflow");
+    if (!level.ok())
+        return overflow(std::string(kFields[kLevel].name) + " has no selection: Overflow");
     values[kLevel] = level.value();
 
     for (std::size_t i = 0; i < entries.texts.size(); ++i) {

@@ -78,7 +78,7 @@ Result<Values> loadValues(const std::string& path) {
     if (!opened.ok()) return opened.error();
     FileHandle file(opened.value());
 
-    struct stat info{};
+    struct stat info {};
     if (::fstat(file.fd(), &info) != 0) return systemError(errno);
     if (S_ISDIR(info.st_mode)) return systemError(EISDIR);
 

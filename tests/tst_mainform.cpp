@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,10 +16,10 @@
 #include "mainform.h"
 #include "twips.h"
 
-using quorvane::Values;
 using fixtures::makeState;
 using fixtures::readFile;
 using fixtures::writeFile;
+using quorvane::Values;
 
 namespace {
 // What the four boxes and the level list show, in visiting order.
@@ -55,6 +56,17 @@ private slots:
     void loadFailureKeepsEverything_data();
     void loadFailureKeepsEverything();
     void exitEndsEventLoop();
+
+    void positionClamp_data();
+    void positionClamp();
+    void livesAndShotsAreNotClamped();
+    void save_data();
+    void save();
+    void saveTwiceLeavesFileUnchanged();
+    void shortFileEndsAtLeftRightAfterSave();
+    void overflowWritesNothing();
+    void saveToVanishedFileCreatesNothing();
+    void saveWriteFailureIsReported();
 
 private:
     template <class T>
@@ -213,10 +225,18 @@ void TestMainForm::typedLengthLimit_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Lives takes two") << "txtLives" << "123" << "12";
-    QTest::newRow("Shots takes two") << "txtShots" << "987" << "98";
-    QTest::newRow("Up/Down takes three") << "txtUpDown" << "1234" << "123";
-    QTest::newRow("Left/Right takes three") << "txtLeftRight" << "2001" << "200";
+    QTest::newRow("Lives takes two") << "txtLives"
+                                     << "123"
+                                     << "12";
+    QTest::newRow("Shots takes two") << "txtShots"
+                                     << "987"
+                                     << "98";
+    QTest::newRow("Up/Down takes three") << "txtUpDown"
+                                         << "1234"
+                                         << "123";
+    QTest::newRow("Left/Right takes three") << "txtLeftRight"
+                                            << "2001"
+                                            << "200";
 }
 
 void TestMainForm::typedLengthLimit() {
@@ -340,6 +360,180 @@ void TestMainForm::loadFailureKeepsEverything() {
 void TestMainForm::exitEndsEventLoop() {
     QTimer::singleShot(0, action("mnuExit"), &QAction::trigger);
     QCOMPARE(QApplication::exec(), 0);
+}
+
+void TestMainForm::positionClamp_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("typed");  // typed key by key, or set by the program
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("changes");  // textChanged signals for the last step
+    for (const char* name : {"txtUpDown", "txtLeftRight"}) {
+        for (bool typed : {true, false}) {
+            const QString how = typed ? "typed" : "set";
+            const auto row = [&](const char* tag) -> QTestData& {
+                return QTest::addRow("%s %s %s", name, qPrintable(how), tag)
+                       << QString(name) << typed;
+            };
+            row("300") << QString("300") << QString("255") << 2;
+            row("256") << QString("256") << QString("255") << 2;
+            row("255") << QString("255") << QString("255") << 1;
+            row("-7") << QString("-7") << QString("0") << 2;
+            row("lone minus") << QString("-") << QString("-") << 1;
+            row("2.5") << QString("2.5") << QString("2.5") << 1;
+            row("12a") << QString("12a") << QString("12a") << 1;
+            row("&HF") << QString("&HF") << QString("&HF") << 1;
+        }
+    }
+    QTest::newRow("txtUpDown set empty") << "txtUpDown" << false << ""
+                                         << "" << 1;
+    QTest::newRow("txtUpDown set beyond the typing limit") << "txtUpDown" << false << "1000"
+                                                           << "255" << 2;
+}
+
+void TestMainForm::positionClamp() {
+    QFETCH(QString, name);
+    QFETCH(bool, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(int, changes);
+    QLineEdit* edit = box(name.toLatin1().constData());
+    edit->setText("1");  // something to change from, even for the empty text
+    edit->setFocus();
+    edit->selectAll();
+    if (typed && text.size() > 1) QTest::keyClicks(edit, text.chopped(1));
+    if (!typed && text.isEmpty()) edit->clear();
+    QSignalSpy spy(edit, &QLineEdit::textChanged);
+    if (typed) QTest::keyClicks(edit, text.right(1));
+    if (!typed) edit->setText(text);
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(spy.size(), text.isEmpty() ? 0 : changes);  // the nested change runs once
+}
+
+void TestMainForm::livesAndShotsAreNotClamped() {
+    for (const char* name : {"txtLives", "txtShots"}) {
+        box(name)->setText("-1");
+        QCOMPARE(box(name)->text(), QStringLiteral("-1"));
+        box(name)->setText("300");
+        QCOMPARE(box(name)->text(), QStringLiteral("300"));
+    }
+}
+
+void TestMainForm::save_data() {
+    QTest::addColumn<Values>("stored");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QStringList>("texts");  // what is set into the four boxes
+    QTest::addColumn<QStringList>("shownAfter");
+    QTest::addColumn<Values>("expected");
+    const Values example{12, 5, 0, 128, 64};
+    const QStringList exampleTexts{"5", "0", "128", "64"};
+    QTest::newRow("no edit") << example << 12 << exampleTexts << exampleTexts << example;
+    QTest::newRow("Lives 9, Up/Down 300")
+        << example << 12 << QStringList{"9", "0", "300", "64"} << QStringList{"9", "0", "255", "64"}
+        << Values{12, 9, 0, 255, 64};
+    QTest::newRow("level and all boxes")
+        << example << 0 << QStringList{"99", "1", "0", "255"} << QStringList{"99", "1", "0", "255"}
+        << Values{0, 99, 1, 0, 255};
+    QTest::newRow("empty and lone minus position boxes save 0")
+        << example << 12 << QStringList{"5", "0", "", "-"} << QStringList{"5", "0", "", "-"}
+        << Values{12, 5, 0, 0, 0};
+    QTest::newRow("halves go to even")
+        << example << 12 << QStringList{"1.5", "2.5", "3.5", "2.5"}
+        << QStringList{"1.5", "2.5", "3.5", "2.5"} << Values{12, 2, 2, 4, 2};
+    QTest::newRow("Lives 150 loaded saves as 150")
+        << Values{7, 150, 200, 1, 2} << 7 << QStringList{"150", "200", "1", "2"}
+        << QStringList{"150", "200", "1", "2"} << Values{7, 150, 200, 1, 2};
+    QTest::newRow("leading numbers")
+        << example << 12 << QStringList{"12a", " 3 ", "&HF", "1,5"}
+        << QStringList{"12a", " 3 ", "&HF", "1,5"} << Values{12, 12, 3, 15, 1};
+}
+
+void TestMainForm::save() {
+    QFETCH(Values, stored);
+    QFETCH(int, level);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, shownAfter);
+    QFETCH(Values, expected);
+    const QString file = stateFile("save.st0", stored);
+    load(file);
+    child<QComboBox>("cmbLevel")->setCurrentIndex(level);
+    const char* names[] = {"txtLives", "txtShots", "txtUpDown", "txtLeftRight"};
+    for (int i = 0; i < 4; ++i) box(names[i])->setText(texts[i]);
+
+    action("mnuSave")->trigger();
+
+    QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(readFile(file), makeState(9000, expected));
+    QCOMPARE(shown(), (Shown{level, shownAfter}));  // saving changes no text
+}
+
+void TestMainForm::saveTwiceLeavesFileUnchanged() {
+    const QString file = stateFile("twice.st0", {33, 250, 17, 0, 255});
+    const QByteArray before = readFile(file);
+    load(file);
+    action("mnuSave")->trigger();
+    action("mnuSave")->trigger();
+    QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(readFile(file), before);
+}
+
+void TestMainForm::shortFileEndsAtLeftRightAfterSave() {
+    const QString file = stateFile("short.st0", {3, 4, 5, 6, 7}, 8290);
+    const QByteArray before = readFile(file);
+    load(file);
+    QCOMPARE(shown(), (Shown{3, {"4", "5", "0", "0"}}));
+    box("txtLeftRight")->setText("99");
+    action("mnuSave")->trigger();
+    const QByteArray after = readFile(file);
+    QCOMPARE(after.size(), qsizetype(8304));
+    QCOMPARE(after.left(before.size()), before);
+    QCOMPARE(int(std::uint8_t(after.back())), 99);
+}
+
+void TestMainForm::overflowWritesNothing() {
+    const QString file = stateFile("overflow.st0", {12, 5, 0, 128, 64});
+    const QByteArray before = readFile(file);
+    load(file);
+    child<QComboBox>("cmbLevel")->setCurrentIndex(20);
+    box("txtLives")->setText("-1");
+    box("txtShots")->setText("7");
+
+    action("mnuSave")->trigger();
+
+    QCOMPARE(readFile(file), before);
+    QCOMPARE(dialogs_.messages.size(), 1);
+    const QString text = dialogs_.messages.first().text;
+    QCOMPARE(dialogs_.messages.first().icon, QMessageBox::Warning);
+    for (const QString& part : {file, QStringLiteral("Lives"), QStringLiteral("\"-1\""),
+                                QStringLiteral("Overflow"), QStringLiteral("error 6")}) {
+        QVERIFY2(text.contains(part), qPrintable(text));
+    }
+    QCOMPARE(shown(), (Shown{20, {"-1", "7", "128", "64"}}));
+    QVERIFY(action("mnuSave")->isEnabled());
+}
+
+void TestMainForm::saveToVanishedFileCreatesNothing() {
+    const QString file = stateFile("vanished.st0", {12, 5, 0, 128, 64});
+    load(file);
+    QVERIFY(QFile::remove(file));
+    box("txtLives")->setText("9");
+    action("mnuSave")->trigger();
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(dialogs_.messages.size(), 1);
+    QVERIFY(dialogs_.messages.first().text.contains(file));
+    QVERIFY(dialogs_.messages.first().text.contains("error 53"));
+    QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));
+}
+
+void TestMainForm::saveWriteFailureIsReported() {
+    // Reads as zeros and refuses every write with "no space left on device".
+    load(QStringLiteral("/dev/full"));
+    QVERIFY(action("mnuSave")->isEnabled());
+    action("mnuSave")->trigger();
+    QCOMPARE(dialogs_.messages.size(), 1);
+    const QString text = dialogs_.messages.first().text;
+    QVERIFY2(text.contains("/dev/full") && text.contains("error 61"), qPrintable(text));
+    QCOMPARE(shown(), (Shown{0, {"0", "0", "0", "0"}}));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -2,6 +2,7 @@
 // rules that turn typed text into bytes.
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <random>
 
 #include "fixtures.h"
@@ -27,6 +28,22 @@ private slots:
     void load();
     void loadFailures_data();
     void loadFailures();
+
+    void readNumber_data();
+    void readNumber();
+    void byteFromDouble_data();
+    void byteFromDouble();
+    void byteFromIndex_data();
+    void byteFromIndex();
+    void positionClampBelowZeroBound();
+    void entriesNameTheFieldThatOverflows_data();
+    void entriesNameTheFieldThatOverflows();
+
+    void saveWritesOnlyTheFields_data();
+    void saveWritesOnlyTheFields();
+    void saveFailures_data();
+    void saveFailures();
+    void saveRandomEdits();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -119,6 +136,237 @@ void TestSaveState::loadFailures() {
     QVERIFY(!loaded.error().text.empty());
     if (level < 0 && !name.startsWith(QLatin1String("folder"))) {
         QVERIFY2(!QFile::exists(file), "loading must never create the file");
+    }
+}
+
+void TestSaveState::readNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    // The rule's own examples.
+    QTest::newRow("12") << "12" << 12.0;
+    QTest::newRow("12a") << "12a" << 12.0;
+    QTest::newRow("-7") << "-7" << -7.0;
+    QTest::newRow("2.5") << "2.5" << 2.5;
+    QTest::newRow(".5") << ".5" << 0.5;
+    QTest::newRow("9.") << "9." << 9.0;
+    QTest::newRow("1E2") << "1E2" << 100.0;
+    QTest::newRow("&HF") << "&HF" << 15.0;
+    QTest::newRow("1,5") << "1,5" << 1.0;
+    // No leading number.
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("lone minus") << "-" << 0.0;
+    QTest::newRow("lone plus") << "+" << 0.0;
+    QTest::newRow("lone point") << "." << 0.0;
+    QTest::newRow("x7") << "x7" << 0.0;
+    QTest::newRow("&H alone") << "&H" << 0.0;
+    QTest::newRow("& then digits") << "&17" << 0.0;
+    QTest::newRow("exponent alone") << "E5" << 0.0;
+    QTest::newRow("two signs") << "--5" << 0.0;
+    // Edges of the forms.
+    QTest::newRow("1e") << "1e" << 1.0;
+    QTest::newRow("1e+") << "1e+" << 1.0;
+    QTest::newRow("1e-1") << "1e-1" << 0.1;
+    QTest::newRow("12e3x") << "12e3x" << 12000.0;
+    QTest::newRow("+.5") << "+.5" << 0.5;
+    QTest::newRow("second point stops") << "1.2.3" << 1.2;
+    QTest::newRow("blank inside") << " 2 5" << 25.0;
+    QTest::newRow("tab and line feed") << "\t3\n0" << 30.0;
+    QTest::newRow("blank after sign") << "- 4" << -4.0;
+    QTest::newRow("hex lower case") << "&hff" << 255.0;
+    QTest::newRow("hex stops") << "&H1FG" << 31.0;
+    QTest::newRow("octal") << "&O17" << 15.0;
+    QTest::newRow("octal stops at 8") << "&o78" << 7.0;
+    QTest::newRow("huge exponent") << "1e400" << std::numeric_limits<double>::infinity();
+    QTest::newRow("tiny exponent") << "1e-400" << 0.0;
+    QTest::newRow("long digits") << "000000000000000000000000000042" << 42.0;
+}
+
+void TestSaveState::readNumber() {
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(quorvane::readNumber(text.toStdString()), value);
+}
+
+void TestSaveState::byteFromDouble_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("byte");  // -1: error 6
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("0.5 to even 0") << 0.5 << 0;
+    QTest::newRow("1.5 to even 2") << 1.5 << 2;
+    QTest::newRow("2.5 to even 2") << 2.5 << 2;
+    QTest::newRow("3.5 to even 4") << 3.5 << 4;
+    QTest::newRow("254.5 to even 254") << 254.5 << 254;
+    QTest::newRow("-0.5 to even 0") << -0.5 << 0;
+    QTest::newRow("-0.4") << -0.4 << 0;
+    QTest::newRow("0.6") << 0.6 << 1;
+    QTest::newRow("0") << 0.0 << 0;
+    QTest::newRow("255") << 255.0 << 255;
+    QTest::newRow("255.4") << 255.4 << 255;
+    QTest::newRow("-0.6") << -0.6 << -1;
+    QTest::newRow("-1") << -1.0 << -1;
+    QTest::newRow("255.5") << 255.5 << -1;
+    QTest::newRow("256") << 256.0 << -1;
+    QTest::newRow("infinity") << inf << -1;
+    QTest::newRow("minus infinity") << -inf << -1;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << -1;
+}
+
+void TestSaveState::byteFromDouble() {
+    QFETCH(double, value);
+    QFETCH(int, byte);
+    const auto result = quorvane::byteFromDouble(value);
+    if (byte < 0) {
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error().number, kErrOverflow);
+        QCOMPARE(QString::fromStdString(result.error().text), QStringLiteral("Overflow"));
+    } else {
+        QVERIFY(result.ok());
+        QCOMPARE(int(result.value()), byte);
+    }
+}
+
+void TestSaveState::byteFromIndex_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("no selection") << -1 << false;
+    QTest::newRow("0") << 0 << true;
+    QTest::newRow("49") << 49 << true;
+    QTest::newRow("255") << 255 << true;
+    QTest::newRow("256") << 256 << false;
+}
+
+void TestSaveState::byteFromIndex() {
+    QFETCH(int, index);
+    QFETCH(bool, fits);
+    const auto result = quorvane::byteFromIndex(index);
+    QCOMPARE(result.ok(), fits);
+    if (fits) QCOMPARE(int(result.value()), index);
+    if (!fits) QCOMPARE(result.error().number, kErrOverflow);
+}
+
+void TestSaveState::positionClampBelowZeroBound() {
+    // The second step reads the first step's text again.
+    QCOMPARE(positionClamp("5", -3), std::optional<std::string>("0"));
+    QCOMPARE(positionClamp("300", 255), std::optional<std::string>("255"));
+    QCOMPARE(positionClamp("255", 255), std::nullopt);
+}
+
+void TestSaveState::entriesNameTheFieldThatOverflows_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("expected");  // empty: converts
+    QTest::newRow("all fit") << 3 << QStringList{"1.5", "", "-", "255.4"} << QString();
+    QTest::newRow("Lives -1") << 3 << QStringList{"-1", "7", "0", "0"} << "Lives holds \"-1\"";
+    QTest::newRow("Shots 256") << 3 << QStringList{"1", "256", "0", "0"} << "Shots holds \"256\"";
+    QTest::newRow("Left/Right 1e3")
+        << 3 << QStringList{"1", "2", "3", "1e3"} << "Left/Right holds \"1e3\"";
+    QTest::newRow("no level") << -1 << QStringList{"1", "2", "3", "4"} << "Level has no selection";
+}
+
+void TestSaveState::entriesNameTheFieldThatOverflows() {
+    QFETCH(int, level);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, expected);
+    Entries entries{level, {}};
+    for (int i = 0; i < 4; ++i) entries.texts[i] = texts[i].toStdString();
+    const auto values = valuesFromEntries(entries);
+    if (expected.isEmpty()) {
+        QVERIFY(values.ok());
+        QCOMPARE(values.value(), (Values{3, 2, 0, 0, 255}));
+        return;
+    }
+    QVERIFY(!values.ok());
+    QCOMPARE(values.error().number, kErrOverflow);
+    const QString text = QString::fromStdString(values.error().text);
+    QVERIFY2(text.startsWith(expected), qPrintable(text));
+    QVERIFY2(text.endsWith("Overflow"), qPrintable(text));
+}
+
+void TestSaveState::saveWritesOnlyTheFields_data() {
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<Values>("saved");
+    QTest::addColumn<qsizetype>("sizeAfter");
+    const Values original{12, 5, 0, 128, 64};
+    QTest::newRow("same values") << qsizetype(9000) << original << qsizetype(9000);
+    QTest::newRow("all changed") << qsizetype(9000) << Values{49, 255, 1, 0, 200}
+                                 << qsizetype(9000);
+    QTest::newRow("exactly 8304 bytes")
+        << qsizetype(8304) << Values{0, 9, 9, 9, 9} << qsizetype(8304);
+    QTest::newRow("short file grows") << qsizetype(100) << Values{1, 2, 3, 4, 5} << qsizetype(8304);
+    QTest::newRow("empty file grows") << qsizetype(0) << Values{1, 2, 3, 4, 5} << qsizetype(8304);
+}
+
+void TestSaveState::saveWritesOnlyTheFields() {
+    QFETCH(qsizetype, size);
+    QFETCH(Values, saved);
+    QFETCH(qsizetype, sizeAfter);
+    const QString file = path(QStringLiteral("save.st0"));
+    const QByteArray before = makeState(size, Values{12, 5, 0, 128, 64});
+    QVERIFY(writeFile(file, before));
+
+    QVERIFY(!saveValues(local(file), saved).has_value());
+
+    const QByteArray after = readFile(file);
+    QCOMPARE(after.size(), sizeAfter);
+    QCOMPARE(after.left(size), makeState(size, saved).left(size));
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        QCOMPARE(std::uint8_t(after[qsizetype(kFields[i].offset())]), saved[i]);
+    }
+    for (qsizetype gap = size; gap < sizeAfter; ++gap) {  // a grown file's new bytes
+        bool isField = false;
+        for (const Field& field : kFields) isField = isField || field.offset() == gap;
+        if (!isField) QCOMPARE(after[gap], '\0');
+    }
+    const auto reloaded = loadValues(local(file));
+    QVERIFY(reloaded.ok());
+    QCOMPARE(reloaded.value(), saved);
+}
+
+void TestSaveState::saveFailures_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("missing file is not created") << path("gone.st0") << 53;
+    QTest::newRow("directory") << path("folder.st0") << 75;
+    QTest::newRow("full disk") << QStringLiteral("/dev/full") << 61;
+}
+
+void TestSaveState::saveFailures() {
+    QFETCH(QString, target);
+    QFETCH(int, errorNumber);
+    if (target.endsWith("folder.st0")) QVERIFY(QDir().mkpath(target));
+    const auto error = saveValues(local(target), Values{1, 2, 3, 4, 5});
+    QVERIFY(error.has_value());
+    QCOMPARE(error->number, errorNumber);
+    QVERIFY(!error->text.empty());
+    if (errorNumber == 53) QVERIFY(!QFile::exists(target));
+}
+
+void TestSaveState::saveRandomEdits() {
+    const auto seed = std::random_device{}();
+    qInfo("seed %u", seed);
+    std::mt19937 random(seed);
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution(low, high)(random);
+    };
+    const QString file = path(QStringLiteral("random.st0"));
+
+    for (int round = 0; round < 25; ++round) {
+        const qsizetype size = round % 2 ? uniform(8304, 8400) : uniform(8304, 70000);
+        QByteArray before(size, '\0');
+        for (char& byte : before) byte = char(uniform(0, 255));
+        before[qsizetype(kFields[kLevel].offset())] = char(uniform(0, 49));
+        QVERIFY(writeFile(file, before));
+
+        const auto loaded = loadValues(local(file));
+        QVERIFY(loaded.ok());
+        Values edited = loaded.value();
+        QList<qsizetype> expected;
+        for (std::size_t i = 0; i < kFields.size(); ++i) {
+            if (uniform(0, 1)) edited[i] = std::uint8_t(uniform(0, kFields[i].maxValue));
+            if (edited[i] != loaded.value()[i]) expected.append(kFields[i].offset());
+        }
+        QVERIFY(!saveValues(local(file), edited).has_value());
+        QCOMPARE(differences(before, readFile(file)), expected);
     }
 }
 
