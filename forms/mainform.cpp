@@ -12,11 +12,13 @@
 #include <QPainter>
 #include <QValidator>
 
+#include "aboutbox.h"
 #include "appicon.h"
+#include "design.h"
 #include "dialogs.h"
 #include "numbers.h"
 #include "statefile.h"
-#include "twips.h"
+#include "version.h"
 
 namespace {
 
@@ -64,28 +66,15 @@ private:
     QLine line_;
 };
 
-// A frame with its caption set into the top border line, so that the controls
-// designed just below the caption keep clear of it.
-QGroupBox* makeFrame(const QString& name, const QString& caption, QRect geometry, QWidget* parent) {
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setObjectName(name);
-    frame->setGeometry(geometry);
-    return frame;
-}
-
 QLineEdit* makeBox(const QString& name, int maxTyped, QRect geometry, QWidget* parent) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
+    auto* box = place(new QLineEdit(parent), name, geometry);
     box->setValidator(new TypedLengthValidator(maxTyped, box));
     return box;
 }
 
 QLabel* makeLabel(const QString& name, const QString& caption, QRect geometry, QWidget* buddy,
                   QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
+    auto* label = place(new QLabel(caption, parent), name, geometry);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setBuddy(buddy);
     buddy->setAccessibleName(caption);
@@ -116,27 +105,29 @@ MainForm::MainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dia
     Form_Load();
 }
 
+// An open About window goes with the main window.
+MainForm::~MainForm() { delete aboutBox_; }
+
 void MainForm::createControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(twipSize(5055, 1815));
     setCentralWidget(client);
 
-    Frame2 = makeFrame(QStringLiteral("Frame2"), QStringLiteral("Pibbet Stats"),
-                       twipRect(120, 120, 2415, 1575), client);
+    Frame2 = place(new QGroupBox(QStringLiteral("Pibbet Stats"), client), QStringLiteral("Frame2"),
+                   twipRect(120, 120, 2415, 1575));
     txtLives = makeBox(QStringLiteral("txtLives"), 2, twipRect(120, 480, 975, 285), Frame2);
     Label2[0] = makeLabel(QStringLiteral("Label2_0"), QStringLiteral("Lives"),
                           twipRect(120, 240, 495, 255), txtLives, Frame2);
     txtShots = makeBox(QStringLiteral("txtShots"), 2, twipRect(120, 1080, 975, 285), Frame2);
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Shots"),
                        twipRect(120, 840, 615, 255), txtShots, Frame2);
-    cmbLevel = new QComboBox(Frame2);
-    cmbLevel->setObjectName(QStringLiteral("cmbLevel"));
-    cmbLevel->setGeometry(twipRect(1320, 480, 975, 315));
+    cmbLevel =
+        place(new QComboBox(Frame2), QStringLiteral("cmbLevel"), twipRect(1320, 480, 975, 315));
     Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("Next Level"),
                        twipRect(1320, 240, 855, 255), cmbLevel, Frame2);
 
-    Frame1 = makeFrame(QStringLiteral("Frame1"), QStringLiteral("Position"),
-                       twipRect(2640, 120, 2295, 1575), client);
+    Frame1 = place(new QGroupBox(QStringLiteral("Position"), client), QStringLiteral("Frame1"),
+                   twipRect(2640, 120, 2295, 1575));
     txtUpDown = makeBox(QStringLiteral("txtUpDown"), 3, twipRect(120, 480, 975, 285), Frame1);
     Label2[1] = makeLabel(QStringLiteral("Label2_1"), QStringLiteral("Up/Down"),
                           twipRect(120, 240, 735, 255), txtUpDown, Frame1);
@@ -233,9 +224,26 @@ void MainForm::mnuSave_Click() {
     }
 }
 
-void MainForm::mnuExit_Click() { QApplication::quit(); }
+void MainForm::mnuExit_Click() {
+    delete aboutBox_;
+    QApplication::quit();
+}
 
-void MainForm::mnuAbout_Click() {}
+void MainForm::mnuAbout_Click() {
+    if (!aboutBox_) aboutBox_ = new AboutBox();
+    aboutBox_->fill({QStringLiteral("Quorvane (NES)"),
+                     QStringLiteral("v%1.%2%3")
+                         .arg(quorvane::kVersionMajor)
+                         .arg(quorvane::kVersionMinor)
+                         .arg(quorvane::kVersionRevision),
+                     QStringLiteral("Save State Editor"),
+                     {QStringLiteral("Release #4"), QString(),
+                      QStringLiteral("Huge thanks to Tarnwick for his offsets..."),
+                      QStringLiteral("Also a huge thanks to Velmorrin.")}});
+    aboutBox_->show();
+    aboutBox_->raise();
+    aboutBox_->activateWindow();
+}
 
 void MainForm::txtUpDown_Change() { ControlInput(txtUpDown, 255); }
 

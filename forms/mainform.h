@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class AboutBox;
 class Dialogs;
 
 class MainForm : public QMainWindow {
@@ -27,6 +29,7 @@ class MainForm : public QMainWindow {
 
 public:
     explicit MainForm(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~MainForm() override;
 
     // The file the last successful Load read; Save writes there.
     QString currentFile() const { return currentFile_; }
@@ -51,8 +54,9 @@ private:
     void reportError(const QString& action, const QString& file, const quorvane::Error& error);
 
     Dialogs& dialogs_;
-    QString dialogFileName_;  // last file accepted in the Open dialog
-    QString currentFile_;     // last file loaded successfully
+    QString dialogFileName_;       // last file accepted in the Open dialog
+    QString currentFile_;          // last file loaded successfully
+    QPointer<AboutBox> aboutBox_;  // a top-level window of its own; gone once closed
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;

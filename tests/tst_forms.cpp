@@ -1,20 +1,25 @@
-// The main window, driven offscreen through its menu and its real controls.
+// The main window and the About window, driven offscreen through the menu and
+// the real controls.
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
+#include "aboutbox.h"
+#include "design.h"
 #include "fakedialogs.h"
 #include "fixtures.h"
 #include "mainform.h"
-#include "twips.h"
 
 using fixtures::makeState;
 using fixtures::readFile;
@@ -30,7 +35,7 @@ struct Shown {
 };
 }  // namespace
 
-class TestMainForm : public QObject {
+class TestForms : public QObject {
     Q_OBJECT
 
 private slots:
@@ -68,6 +73,13 @@ private slots:
     void saveToVanishedFileCreatesNothing();
     void saveWriteFailureIsReported();
 
+    void aboutBoxAsDesigned();
+    void aboutFillsAndShowsModeless();
+    void aboutTwiceKeepsOneWindow();
+    void aboutExitThenAboutBuildsItAnew();
+    void loadAndSaveWithAboutOpen();
+    void exitClosesAbout();
+
 private:
     template <class T>
     T* child(const char* name) const {
@@ -75,6 +87,8 @@ private:
         if (!widget) qFatal("no child %s", name);
         return widget;
     }
+    static AboutBox* openAboutBox();
+    static void verifyCaptionsFit(const QWidget* window);
     QLineEdit* box(const char* name) const { return child<QLineEdit>(name); }
     QAction* action(const char* name) const { return child<QAction>(name); }
     Shown shown() const;
@@ -86,33 +100,33 @@ private:
     std::unique_ptr<MainForm> form_;
 };
 
-void TestMainForm::init() {
+void TestForms::init() {
     dialogs_ = FakeDialogs();
     form_ = std::make_unique<MainForm>(dialogs_);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
 
-void TestMainForm::cleanup() { form_.reset(); }
+void TestForms::cleanup() { form_.reset(); }
 
-Shown TestMainForm::shown() const {
+Shown TestForms::shown() const {
     return {child<QComboBox>("cmbLevel")->currentIndex(),
             {box("txtLives")->text(), box("txtShots")->text(), box("txtUpDown")->text(),
              box("txtLeftRight")->text()}};
 }
 
-QString TestMainForm::stateFile(const QString& name, const Values& values, qsizetype size) {
+QString TestForms::stateFile(const QString& name, const Values& values, qsizetype size) {
     const QString file = dir_.filePath(name);
     if (!writeFile(file, makeState(size, values))) qFatal("cannot write fixture");
     return file;
 }
 
-void TestMainForm::load(const QString& file) {
+void TestForms::load(const QString& file) {
     dialogs_.answers.append(file);
     action("mnuLoad")->trigger();
 }
 
-void TestMainForm::startUpState() {
+void TestForms::startUpState() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Quorvane Save State Editor"));
     QVERIFY(!action("mnuSave")->isEnabled());
     auto* level = child<QComboBox>("cmbLevel");
@@ -128,7 +142,7 @@ void TestMainForm::startUpState() {
     QVERIFY(form_->windowIcon().availableSizes().contains(QSize(32, 32)));
 }
 
-void TestMainForm::windowIsFixedWithoutMinMax() {
+void TestForms::windowIsFixedWithoutMinMax() {
     QCOMPARE(form_->centralWidget()->size(), twipSize(5055, 1815));
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
     const Qt::WindowFlags flags = form_->windowFlags();
@@ -137,7 +151,7 @@ void TestMainForm::windowIsFixedWithoutMinMax() {
     QVERIFY(flags & Qt::WindowCloseButtonHint);
 }
 
-void TestMainForm::geometry_data() {
+void TestForms::geometry_data() {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
     const QString window;
@@ -157,7 +171,7 @@ void TestMainForm::geometry_data() {
     QTest::newRow("Line1") << "Frame1" << QRect(twipPoint(1080, 480), twipPoint(1200, 720));
 }
 
-void TestMainForm::geometry() {
+void TestForms::geometry() {
     QFETCH(QString, parent);
     QFETCH(QRect, rect);
     auto* widget = child<QWidget>(QTest::currentDataTag());
@@ -168,19 +182,26 @@ void TestMainForm::geometry() {
     QCOMPARE(widget->geometry(), rect);
 }
 
-void TestMainForm::captionsFit() {
-    for (QLabel* label : form_->findChildren<QLabel*>()) {
+void TestForms::captionsFit() { verifyCaptionsFit(form_.get()); }
+
+void TestForms::verifyCaptionsFit(const QWidget* window) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;  // a picture
         const QFontMetrics metrics(label->font());
-        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
-                 qPrintable(label->text()));
-        QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
+        // Trailing blanks ("Email: ") draw nothing.
+        const QRect needed = metrics.boundingRect(QRect(), 0, label->text().trimmed());
+        QVERIFY2(needed.width() <= label->width(), qPrintable(label->text()));
+        QVERIFY2(
+            metrics.boundingRect(label->rect(), int(label->alignment()), label->text()).height() <=
+                label->height(),
+            qPrintable(label->text()));
     }
-    for (QGroupBox* frame : form_->findChildren<QGroupBox*>()) {
+    for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
         QVERIFY(QFontMetrics(frame->font()).horizontalAdvance(frame->title()) < frame->width());
     }
 }
 
-void TestMainForm::tabOrder() {
+void TestForms::tabOrder() {
     QStringList order;
     QWidget* widget = box("txtUpDown");
     for (int i = 0; i < 5; ++i) {
@@ -191,7 +212,7 @@ void TestMainForm::tabOrder() {
     QCOMPARE(order, QStringList({"txtUpDown", "txtLeftRight", "txtLives", "txtShots", "cmbLevel"}));
 }
 
-void TestMainForm::accessibleNames() {
+void TestForms::accessibleNames() {
     const QList<QPair<const char*, QString>> expected{{"txtLives", "Lives"},
                                                       {"txtShots", "Shots"},
                                                       {"cmbLevel", "Next Level"},
@@ -208,7 +229,7 @@ void TestMainForm::accessibleNames() {
     }
 }
 
-void TestMainForm::menus() {
+void TestForms::menus() {
     const QList<QAction*> top = form_->menuBar()->actions();
     QCOMPARE(top.size(), 2);
     QCOMPARE(top[0]->text(), QStringLiteral("&File"));
@@ -221,7 +242,7 @@ void TestMainForm::menus() {
     for (QAction* item : form_->findChildren<QAction*>()) QVERIFY(item->shortcut().isEmpty());
 }
 
-void TestMainForm::typedLengthLimit_data() {
+void TestForms::typedLengthLimit_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
@@ -239,7 +260,7 @@ void TestMainForm::typedLengthLimit_data() {
                                             << "200";
 }
 
-void TestMainForm::typedLengthLimit() {
+void TestForms::typedLengthLimit() {
     QFETCH(QString, name);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
@@ -254,7 +275,7 @@ void TestMainForm::typedLengthLimit() {
     QVERIFY(edit->text().size() < typed.size());
 }
 
-void TestMainForm::loadShowsValues_data() {
+void TestForms::loadShowsValues_data() {
     QTest::addColumn<Values>("stored");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("example") << Values{12, 5, 0, 128, 64} << QStringList{"5", "0", "128", "64"};
@@ -262,7 +283,7 @@ void TestMainForm::loadShowsValues_data() {
         << Values{49, 150, 255, 255, 0} << QStringList{"150", "255", "255", "0"};
 }
 
-void TestMainForm::loadShowsValues() {
+void TestForms::loadShowsValues() {
     QFETCH(Values, stored);
     QFETCH(QStringList, texts);
     const QString file = stateFile("show.st0", stored);
@@ -276,7 +297,7 @@ void TestMainForm::loadShowsValues() {
     QVERIFY(dialogs_.messages.isEmpty());
 }
 
-void TestMainForm::secondLoadReplacesValues() {
+void TestForms::secondLoadReplacesValues() {
     const QString first = stateFile("first.st0", {1, 2, 3, 4, 5});
     const QString second = stateFile("second.st1", {40, 41, 42, 43, 44});
     load(first);
@@ -287,7 +308,7 @@ void TestMainForm::secondLoadReplacesValues() {
     QCOMPARE(dialogs_.startFiles, QStringList({QString(), first}));
 }
 
-void TestMainForm::firstCancelShowsMessage() {
+void TestForms::firstCancelShowsMessage() {
     action("mnuLoad")->trigger();
     QCOMPARE(dialogs_.messages.size(), 1);
     const ShownMessage& message = dialogs_.messages.first();
@@ -299,7 +320,7 @@ void TestMainForm::firstCancelShowsMessage() {
     QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));
 }
 
-void TestMainForm::cancelAfterLoadChangesNothing() {
+void TestForms::cancelAfterLoadChangesNothing() {
     const QString file = stateFile("loaded.st0", {12, 5, 0, 128, 64});
     load(file);
     box("txtLives")->setText("9");
@@ -313,7 +334,7 @@ void TestMainForm::cancelAfterLoadChangesNothing() {
     QCOMPARE(dialogs_.startFiles.last(), file);
 }
 
-void TestMainForm::loadFailureKeepsEverything_data() {
+void TestForms::loadFailureKeepsEverything_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("level");  // -1: no file is written
     QTest::addColumn<int>("errorNumber");
@@ -323,7 +344,7 @@ void TestMainForm::loadFailureKeepsEverything_data() {
     QTest::newRow("level 255") << "level255.st0" << 255 << 380;
 }
 
-void TestMainForm::loadFailureKeepsEverything() {
+void TestForms::loadFailureKeepsEverything() {
     QFETCH(QString, name);
     QFETCH(int, level);
     QFETCH(int, errorNumber);
@@ -357,12 +378,119 @@ void TestMainForm::loadFailureKeepsEverything() {
     QCOMPARE(dialogs_.startFiles.last(), bad);
 }
 
-void TestMainForm::exitEndsEventLoop() {
+void TestForms::exitEndsEventLoop() {
     QTimer::singleShot(0, action("mnuExit"), &QAction::trigger);
     QCOMPARE(QApplication::exec(), 0);
 }
 
-void TestMainForm::positionClamp_data() {
+AboutBox* TestForms::openAboutBox() {
+    AboutBox* found = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* about = qobject_cast<AboutBox*>(window)) {
+            if (found) qFatal("more than one About window");
+            found = about;
+        }
+    }
+    return found;
+}
+
+void TestForms::aboutBoxAsDesigned() {
+    QVERIFY(!openAboutBox());  // not created until asked for
+    AboutBox box;
+    for (const char* name : {"lblProgramName", "lblProgramType", "lblProgramVersion", "Label7"}) {
+        QCOMPARE(box.findChild<QLabel*>(name)->text(), QStringLiteral("Template"));
+    }
+    for (const char* name : {"Label6_1", "lblEmail1_1", "lblEmailAdress1_1"}) {
+        QVERIFY(box.findChild<QLabel*>(name)->isHidden());
+    }
+    QVERIFY(!box.findChild<QLabel*>("Label6_0")->isHidden());
+}
+
+void TestForms::aboutFillsAndShowsModeless() {
+    action("mnuAbout")->trigger();
+    AboutBox* about = openAboutBox();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QCOMPARE(about->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(about->size(), twipSize(4680, 3240));
+    QCOMPARE(about->minimumSize(), about->maximumSize());
+    QVERIFY(
+        !(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(about->windowModality(), Qt::NonModal);
+    QVERIFY(form_->isEnabled());
+    // Centred on the screen, give or take the window frame.
+    const QPoint offCentre =
+        about->frameGeometry().center() - about->screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 8, qPrintable(QString::number(offCentre.x())));
+
+    const auto text = [about](const char* name) { return about->findChild<QLabel*>(name)->text(); };
+    QCOMPARE(text("lblProgramName"), QStringLiteral("Quorvane (NES)"));
+    QCOMPARE(text("lblProgramType"), QStringLiteral("Save State Editor"));
+    QCOMPARE(text("lblProgramVersion"), QStringLiteral("v1.00"));
+    QCOMPARE(text("Label7").split('\n'),
+             QStringList({"Release #4", "", "Huge thanks to Tarnwick for his offsets...",
+                          "Also a huge thanks to Velmorrin."}));
+    for (const char* name : {"Label6_1", "lblEmail1_1", "lblEmailAdress1_1"}) {
+        QVERIFY2(about->findChild<QLabel*>(name)->isVisible(), name);
+    }
+    QVERIFY(!about->findChild<QLabel*>("Image1")->pixmap().isNull());
+    QCOMPARE(about->findChild<QLabel*>("Image1")->pixmap().size(), QSize(80, 80));
+    QVERIFY(about->findChild<QLabel*>("lblProgramName")->font().bold());
+    QCOMPARE(about->findChild<QLabel*>("lblProgramName")->font().pointSizeF(), 9.75);
+    QVERIFY(about->findChild<QLabel*>("Label5")->font().bold());
+    verifyCaptionsFit(about);
+    delete about;
+}
+
+void TestForms::aboutTwiceKeepsOneWindow() {
+    action("mnuAbout")->trigger();
+    QPointer<AboutBox> first = openAboutBox();
+    first->findChild<QLabel*>("lblProgramName")->setText("changed");
+    action("mnuAbout")->trigger();
+    QCOMPARE(openAboutBox(), first.data());
+    QCOMPARE(first->findChild<QLabel*>("lblProgramName")->text(), QStringLiteral("Quorvane (NES)"));
+    delete first;
+}
+
+void TestForms::aboutExitThenAboutBuildsItAnew() {
+    action("mnuAbout")->trigger();
+    QPointer<AboutBox> first = openAboutBox();
+    QVERIFY(QTest::qWaitForWindowExposed(first));
+    QTest::mouseClick(first->findChild<QPushButton*>("cmdExit"), Qt::LeftButton);
+    QTRY_VERIFY(first.isNull());  // closed and discarded
+    QVERIFY(!openAboutBox());
+
+    action("mnuAbout")->trigger();
+    AboutBox* second = openAboutBox();
+    QVERIFY(second);
+    QCOMPARE(second->findChild<QLabel*>("lblProgramVersion")->text(), QStringLiteral("v1.00"));
+    QVERIFY(second->findChild<QLabel*>("Label6_1")->isVisible());
+    delete second;
+}
+
+void TestForms::loadAndSaveWithAboutOpen() {
+    action("mnuAbout")->trigger();
+    QPointer<AboutBox> about = openAboutBox();
+    const QString file = stateFile("about.st0", {12, 5, 0, 128, 64});
+    load(file);
+    QCOMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
+    box("txtLives")->setText("9");
+    action("mnuSave")->trigger();
+    QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(readFile(file), makeState(9000, {12, 9, 0, 128, 64}));
+    QVERIFY(about && about->isVisible());
+    delete about;
+}
+
+void TestForms::exitClosesAbout() {
+    action("mnuAbout")->trigger();
+    QPointer<AboutBox> about = openAboutBox();
+    QVERIFY(about);
+    action("mnuExit")->trigger();
+    QVERIFY(about.isNull());
+}
+
+void TestForms::positionClamp_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("typed");  // typed key by key, or set by the program
     QTest::addColumn<QString>("text");
@@ -391,7 +519,7 @@ void TestMainForm::positionClamp_data() {
                                                            << "255" << 2;
 }
 
-void TestMainForm::positionClamp() {
+void TestForms::positionClamp() {
     QFETCH(QString, name);
     QFETCH(bool, typed);
     QFETCH(QString, text);
@@ -410,7 +538,7 @@ void TestMainForm::positionClamp() {
     QCOMPARE(spy.size(), text.isEmpty() ? 0 : changes);  // the nested change runs once
 }
 
-void TestMainForm::livesAndShotsAreNotClamped() {
+void TestForms::livesAndShotsAreNotClamped() {
     for (const char* name : {"txtLives", "txtShots"}) {
         box(name)->setText("-1");
         QCOMPARE(box(name)->text(), QStringLiteral("-1"));
@@ -419,7 +547,7 @@ void TestMainForm::livesAndShotsAreNotClamped() {
     }
 }
 
-void TestMainForm::save_data() {
+void TestForms::save_data() {
     QTest::addColumn<Values>("stored");
     QTest::addColumn<int>("level");
     QTest::addColumn<QStringList>("texts");  // what is set into the four boxes
@@ -448,7 +576,7 @@ void TestMainForm::save_data() {
         << QStringList{"12a", " 3 ", "&HF", "1,5"} << Values{12, 12, 3, 15, 1};
 }
 
-void TestMainForm::save() {
+void TestForms::save() {
     QFETCH(Values, stored);
     QFETCH(int, level);
     QFETCH(QStringList, texts);
@@ -467,7 +595,7 @@ void TestMainForm::save() {
     QCOMPARE(shown(), (Shown{level, shownAfter}));  // saving changes no text
 }
 
-void TestMainForm::saveTwiceLeavesFileUnchanged() {
+void TestForms::saveTwiceLeavesFileUnchanged() {
     const QString file = stateFile("twice.st0", {33, 250, 17, 0, 255});
     const QByteArray before = readFile(file);
     load(file);
@@ -477,7 +605,7 @@ void TestMainForm::saveTwiceLeavesFileUnchanged() {
     QCOMPARE(readFile(file), before);
 }
 
-void TestMainForm::shortFileEndsAtLeftRightAfterSave() {
+void TestForms::shortFileEndsAtLeftRightAfterSave() {
     const QString file = stateFile("short.st0", {3, 4, 5, 6, 7}, 8290);
     const QByteArray before = readFile(file);
     load(file);
@@ -490,7 +618,7 @@ void TestMainForm::shortFileEndsAtLeftRightAfterSave() {
     QCOMPARE(int(std::uint8_t(after.back())), 99);
 }
 
-void TestMainForm::overflowWritesNothing() {
+void TestForms::overflowWritesNothing() {
     const QString file = stateFile("overflow.st0", {12, 5, 0, 128, 64});
     const QByteArray before = readFile(file);
     load(file);
@@ -512,7 +640,7 @@ void TestMainForm::overflowWritesNothing() {
     QVERIFY(action("mnuSave")->isEnabled());
 }
 
-void TestMainForm::saveToVanishedFileCreatesNothing() {
+void TestForms::saveToVanishedFileCreatesNothing() {
     const QString file = stateFile("vanished.st0", {12, 5, 0, 128, 64});
     load(file);
     QVERIFY(QFile::remove(file));
@@ -525,7 +653,7 @@ void TestMainForm::saveToVanishedFileCreatesNothing() {
     QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));
 }
 
-void TestMainForm::saveWriteFailureIsReported() {
+void TestForms::saveWriteFailureIsReported() {
     // Reads as zeros and refuses every write with "no space left on device".
     load(QStringLiteral("/dev/full"));
     QVERIFY(action("mnuSave")->isEnabled());
@@ -536,5 +664,5 @@ void TestMainForm::saveWriteFailureIsReported() {
     QCOMPARE(shown(), (Shown{0, {"0", "0", "0", "0"}}));
 }
 
-QTEST_MAIN(TestMainForm)
-#include "tst_mainform.moc"
+QTEST_MAIN(TestForms)
+#include "tst_forms.moc"

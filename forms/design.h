@@ -1,0 +1,39 @@
+// The windows' design units and look. They were laid out in twips: 15 twips
+// to a pixel at 96 dpi.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+constexpr int twipsToPixels(int twips) { return twips / 15; }
+
+inline QRect twipRect(int left, int top, int width, int height) {
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
+inline QSize twipSize(int width, int height) {
+    return {twipsToPixels(width), twipsToPixels(height)};
+}
+
+inline QPoint twipPoint(int x, int y) { return {twipsToPixels(x), twipsToPixels(y)}; }
+
+// The captions were laid out for a narrow 8 pt sans font; Liberation Sans
+// keeps every one of them within its designed width. Frames carry their
+// caption in the top border line, clear of the controls designed below it.
+// A style sheet rather than setFont(), which does not reach styled widgets.
+inline QString designStyleSheet() {
+    return QStringLiteral(
+        "* { font-family: \"Liberation Sans\", sans-serif; font-size: 8pt; }"
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }");
+}
+
+// Names a designed control and puts it at its designed place in its container.
+template <class Widget>
+Widget* place(Widget* widget, const QString& name, QRect geometry) {
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
