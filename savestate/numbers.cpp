@@ -101,19 +101,11 @@ Result<std::uint8_t> byteFromIndex(int index) {
 }
 
 std::optional<std::string> positionClamp(std::string_view text, std::int16_t maxVal) {
-    std::string current(text);
-    bool changed = false;
-    if (readNumber(current) > maxVal) {
-        current = std::to_string(maxVal);
-        changed = true;
-    }
+    std::optional<std::string> replacement;
+    if (readNumber(text) > maxVal) replacement = std::to_string(maxVal);
     // Read again: a negative maxVal makes the first step's text itself too low.
-    if (readNumber(current) < 0) {
-        current = "0";
-        changed = true;
-    }
-    if (!changed) return std::nullopt;
-    return current;
+    if (readNumber(replacement ? *replacement : text) < 0) replacement = std::string("0");
+    return replacement;
 }
 
 Result<Values> valuesFromEntries(const Entries& entries) {
