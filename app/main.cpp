@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
 
 #include "appicon.h"
 #include "dialogs.h"
@@ -11,8 +13,23 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(quorvane::kVersionString));
     QApplication::setWindowIcon(appIcon());
 
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quorvane Save State Editor"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("Save state to load at start (optional)."),
+                                 QStringLiteral("[file]"));
+    parser.process(app);
+    if (parser.positionalArguments().size() > 1) parser.showHelp(2);
+
     QtDialogs dialogs;
     MainForm form(dialogs);
     form.show();
+    if (!parser.positionalArguments().isEmpty()) {
+        // Once the window is up, so that a failure's message has it to stand on.
+        const QString file = parser.positionalArguments().first();
+        QTimer::singleShot(0, &form, [&form, file] { form.loadFile(file); });
+    }
     return QApplication::exec();
 }

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QValidator>
 
@@ -69,6 +71,7 @@ private:
 QLineEdit* makeBox(const QString& name, int maxTyped, QRect geometry, QWidget* parent) {
     auto* box = place(new QLineEdit(parent), name, geometry);
     box->setValidator(new TypedLengthValidator(maxTyped, box));
+    box->setAcceptDrops(false);  // a dropped file goes to the window, not into a box
     return box;
 }
 
@@ -82,6 +85,12 @@ QLabel* makeLabel(const QString& name, const QString& caption, QRect geometry, Q
 }
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The one local file a drag carries, or an empty string.
+QString droppedFile(const QMimeData* data) {
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
 
 }  // namespace
 
@@ -101,6 +110,7 @@ MainForm::MainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dia
     createMenu();
     setTabOrder();
     txtUpDown->setFocus();  // first in the tab order
+    setAcceptDrops(true);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
 }
@@ -187,16 +197,30 @@ void MainForm::mnuLoad_Click() {
         }
         return;
     }
-    dialogFileName_ = chosen;
+    loadFile(chosen);
+}
 
-    const auto loaded = quorvane::loadValues(localPath(chosen));
+void MainForm::loadFile(const QString& file) {
+    dialogFileName_ = file;
+    const auto loaded = quorvane::loadValues(localPath(file));
     if (!loaded.ok()) {
-        reportError(tr("Could not load"), chosen, loaded.error());
+        reportError(tr("Could not load"), file, loaded.error());
         return;
     }
     showValues(loaded.value());
-    currentFile_ = chosen;
+    currentFile_ = file;
     mnuSave->setEnabled(true);
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainForm::dropEvent(QDropEvent* event) {
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    loadFile(file);
 }
 
 void MainForm::showValues(const quorvane::Values& values) {

@@ -17,6 +17,8 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,8 +36,16 @@ public:
     // The file the last successful Load read; Save writes there.
     QString currentFile() const { return currentFile_; }
 
+    // Loads a file named on the command line or dropped on the window, with
+    // the same checks and reports as File > Load.
+    void loadFile(const QString& file);
+
     // Holds a position box's number within 0..MaxVal by replacing its text.
     void ControlInput(QLineEdit* Text, std::int16_t MaxVal);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void mnuLoad_Click();

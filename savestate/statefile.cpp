@@ -102,21 +102,29 @@ Result<Values> loadValues(const std::string& path) {
     return values;
 }
 
-std::optional<Error> saveValues(const std::string& path, const Values& values) {
+std::optional<Error> saveFields(const std::string& path, const FieldEdits& edits) {
     const auto opened = openFile(path, O_WRONLY);
     if (!opened.ok()) return opened.error();
     FileHandle file(opened.value());
 
     for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (!edits[i]) continue;
+        const std::uint8_t byte = *edits[i];
         ssize_t n;
         do {
-            n = ::pwrite(file.fd(), &values[i], 1, kFields[i].offset());
+            n = ::pwrite(file.fd(), &byte, 1, kFields[i].offset());
         } while (n < 0 && errno == EINTR);
         if (n < 0) return systemError(errno);
         if (n != 1) return systemError(EIO);
     }
     if (::fsync(file.fd()) != 0) return systemError(errno);
     return file.close();
+}
+
+std::optional<Error> saveValues(const std::string& path, const Values& values) {
+    FieldEdits edits;
+    for (std::size_t i = 0; i < kFields.size(); ++i) edits[i] = values[i];
+    return saveFields(path, edits);
 }
 
 }  // namespace quorvane

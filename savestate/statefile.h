@@ -3,6 +3,8 @@
 // and closes it again. No other byte is read, buffered or rewritten.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,9 +18,16 @@ namespace quorvane {
 // error, or a stored level above the highest level is an error.
 Result<Values> loadValues(const std::string& path);
 
-// Writes the five bytes in place into an existing file (never created nor
-// truncated), then flushes them to the disk. A file shorter than the last
-// field grows to end at it. Returns the error, or nothing on success.
+// New bytes for some of the fields, in visiting order; an empty entry is left alone.
+using FieldEdits = std::array<std::optional<std::uint8_t>, kFields.size()>;
+
+// Writes the given field bytes in place into an existing file (never created
+// nor truncated), one at a time in visiting order, then flushes them to the
+// disk. A file shorter than a written field grows to end at it. Returns the
+// error, or nothing on success.
+[[nodiscard]] std::optional<Error> saveFields(const std::string& path, const FieldEdits& edits);
+
+// Writes all five field bytes, as saveFields does.
 [[nodiscard]] std::optional<Error> saveValues(const std::string& path, const Values& values);
 
 }  // namespace quorvane

@@ -9,6 +9,9 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev qt6-qpa-plugins
     fonts-liberation
+    libcli11-dev nlohmann-json3-dev
+    desktop-file-utils libxml2-utils appstream shared-mime-info
+    dpkg-dev file
 )
 
 install_packages() {

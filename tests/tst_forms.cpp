@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -79,6 +80,11 @@ private slots:
     void aboutExitThenAboutBuildsItAnew();
     void loadAndSaveWithAboutOpen();
     void exitClosesAbout();
+
+    void loadFileAsAtStart();
+    void loadBadFileAtStartKeepsWindow();
+    void dropLoadsOneFile_data();
+    void dropLoadsOneFile();
 
 private:
     template <class T>
@@ -662,6 +668,55 @@ void TestForms::saveWriteFailureIsReported() {
     const QString text = dialogs_.messages.first().text;
     QVERIFY2(text.contains("/dev/full") && text.contains("error 61"), qPrintable(text));
     QCOMPARE(shown(), (Shown{0, {"0", "0", "0", "0"}}));
+}
+
+void TestForms::loadFileAsAtStart() {
+    const QString file = stateFile("start.st3", {12, 5, 0, 128, 64});
+    form_->loadFile(file);
+    QCOMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
+    QVERIFY(action("mnuSave")->isEnabled());
+    QCOMPARE(form_->currentFile(), file);
+    action("mnuLoad")->trigger();  // the dialog opens on it, as if chosen there
+    QCOMPARE(dialogs_.startFiles, QStringList{file});
+}
+
+void TestForms::loadBadFileAtStartKeepsWindow() {
+    const QString file = dir_.filePath("nothing-here.st0");
+    form_->loadFile(file);
+    QCOMPARE(dialogs_.messages.size(), 1);
+    QVERIFY(dialogs_.messages.first().text.contains(file));
+    QVERIFY(form_->isVisible());
+    QVERIFY(!action("mnuSave")->isEnabled());
+    QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestForms::dropLoadsOneFile_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("one file") << 1 << true;
+    QTest::newRow("two files") << 2 << false;
+}
+
+void TestForms::dropLoadsOneFile() {
+    QFETCH(int, files);
+    QFETCH(bool, accepted);
+    const QString file = stateFile("dropped.st0", {7, 6, 5, 4, 3});
+    QMimeData data;
+    data.setUrls(QList<QUrl>(files, QUrl::fromLocalFile(file)));
+    const QPoint inside = form_->centralWidget()->geometry().center();
+
+    QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDropEvent drop(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &drop);
+
+    const Shown expected = accepted ? Shown{7, {"6", "5", "4", "3"}} : Shown{-1, {"", "", "", ""}};
+    QCOMPARE(shown(), expected);
+    for (const char* name : {"txtLives", "txtShots", "txtUpDown", "txtLeftRight"}) {
+        QVERIFY2(!box(name)->acceptDrops(), name);  // so a drop on a box reaches the window
+    }
 }
 
 QTEST_MAIN(TestForms)

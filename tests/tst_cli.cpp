@@ -1,0 +1,191 @@
+// quorvane-state run as a process on generated save states.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "fixtures.h"
+
+using fixtures::makeState;
+using fixtures::readFile;
+using fixtures::writeFile;
+using quorvane::Values;
+
+namespace {
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(QUORVANE_STATE), arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+}  // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showText_data();
+    void showText();
+    void showJson();
+    void showFailures_data();
+    void showFailures();
+    void set_data();
+    void set();
+    void refusals_data();
+    void refusals();
+    void helpAndVersion();
+
+private:
+    QString stateFile(const Values& values, qsizetype size = 9000) {
+        const QString file = dir_.filePath(QStringLiteral("state.st0"));
+        if (!writeFile(file, makeState(size, values))) qFatal("cannot write fixture");
+        return file;
+    }
+    QTemporaryDir dir_;
+};
+
+void TestCli::showText_data() {
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("example") << qsizetype(9000)
+                             << "Level 12\nLives 5\nShots 0\nUp/Down 128\nLeft/Right 64\n";
+    QTest::newRow("short file") << qsizetype(8281)
+                                << "Level 12\nLives 5\nShots 0\nUp/Down 0\nLeft/Right 0\n";
+}
+
+void TestCli::showText() {
+    QFETCH(qsizetype, size);
+    QFETCH(QString, expected);
+    const QString file = stateFile({12, 5, 0, 128, 64}, size);
+    const QByteArray before = readFile(file);
+    const Run result = run({"show", file});
+    QCOMPARE(result.code, 0);
+    QCOMPARE(result.out, expected);
+    QVERIFY(result.err.isEmpty());
+    QCOMPARE(readFile(file), before);
+}
+
+void TestCli::showJson() {
+    const QString file = stateFile({49, 255, 1, 2, 250});
+    const Run result = run({"show", "--json", file});
+    QCOMPARE(result.code, 0);
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(object.value("file").toString(), file);
+    QCOMPARE(object.value("level").toInt(), 49);
+    QCOMPARE(object.value("lives").toInt(), 255);
+    QCOMPARE(object.value("shots").toInt(), 1);
+    QCOMPARE(object.value("up_down").toInt(), 2);
+    QCOMPARE(object.value("left_right").toInt(), 250);
+    QCOMPARE(object.size(), 6);
+}
+
+void TestCli::showFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << "missing.st0"
+                                  << "error 53";
+    QTest::newRow("directory") << "."
+                               << "error 75";
+    QTest::newRow("level 60") << "state.st0"
+                              << "error 380";
+}
+
+void TestCli::showFailures() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    stateFile({60, 1, 2, 3, 4});
+    const Run result = run({"show", dir_.filePath(name)});
+    QCOMPARE(result.code, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+}
+
+void TestCli::set_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<Values>("expected");
+    QTest::newRow("lives only") << QStringList{"--lives", "9"} << Values{12, 9, 0, 128, 64};
+    QTest::newRow("all five") << QStringList{"--level",      "49", "--lives",   "255",
+                                             "--shots",      "0",  "--up-down", "1",
+                                             "--left-right", "200"}
+                              << Values{49, 255, 0, 1, 200};
+    QTest::newRow("leading zeros") << QStringList{"--up-down", "007"} << Values{12, 5, 0, 7, 64};
+    QTest::newRow("same value") << QStringList{"--level", "12"} << Values{12, 5, 0, 128, 64};
+}
+
+void TestCli::set() {
+    QFETCH(QStringList, options);
+    QFETCH(Values, expected);
+    const QString file = stateFile({12, 5, 0, 128, 64});
+    const Run result = run(QStringList{"set", file} + options);
+    QCOMPARE(result.code, 0);
+    QVERIFY(result.out.isEmpty() && result.err.isEmpty());
+    QCOMPARE(readFile(file), makeState(9000, expected));
+}
+
+void TestCli::refusals_data() {
+    QTest::addColumn<QStringList>("arguments");  // FILE stands for the save state
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("level 50") << QStringList{"set", "FILE", "--lives", "1", "--level", "50"} << 2
+                              << "--level: \"50\"";
+    QTest::newRow("lives 256") << QStringList{"set", "FILE", "--lives", "256"} << 2
+                               << "--lives: \"256\"";
+    QTest::newRow("lives -1") << QStringList{"set", "FILE", "--lives", "-1"} << 2 << "\"-1\"";
+    QTest::newRow("shots abc") << QStringList{"set", "FILE", "--shots", "abc"} << 2 << "\"abc\"";
+    QTest::newRow("fraction") << QStringList{"set", "FILE", "--up-down", "1.5"} << 2 << "\"1.5\"";
+    QTest::newRow("plus sign") << QStringList{"set", "FILE", "--up-down", "+5"} << 2 << "\"+5\"";
+    QTest::newRow("hex") << QStringList{"set", "FILE", "--left-right", "0x10"} << 2 << "\"0x10\"";
+    QTest::newRow("empty") << QStringList{"set", "FILE", "--shots", ""} << 2 << "\"\"";
+    QTest::newRow("nothing to set") << QStringList{"set", "FILE"} << 2 << "at least one";
+    QTest::newRow("unknown option") << QStringList{"set", "FILE", "--health", "3"} << 2 << "";
+    QTest::newRow("no command") << QStringList{} << 2 << "";
+    QTest::newRow("missing file") << QStringList{"set", "MISSING", "--lives", "1"} << 1
+                                  << "error 53";
+    QTest::newRow("directory") << QStringList{"set", "DIR", "--lives", "1"} << 1 << "error 75";
+}
+
+void TestCli::refusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const QString file = stateFile({12, 5, 0, 128, 64});
+    const QByteArray before = readFile(file);
+    const QString missing = dir_.filePath(QStringLiteral("missing.st0"));
+    arguments.replaceInStrings(QRegularExpression("^FILE$"), file);
+    arguments.replaceInStrings(QRegularExpression("^MISSING$"), missing);
+    arguments.replaceInStrings(QRegularExpression("^DIR$"), dir_.path());
+
+    const Run result = run(arguments);
+    QCOMPARE(result.code, code);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(!result.err.isEmpty() && result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(readFile(file), before);
+    QVERIFY(!QFile::exists(missing));
+}
+
+void TestCli::helpAndVersion() {
+    const Run version = run({"--version"});
+    QCOMPARE(version.code, 0);
+    QCOMPARE(version.out.trimmed(), QStringLiteral("quorvane-state 1.0.0"));
+    const Run help = run({"--help"});
+    QCOMPARE(help.code, 0);
+    QVERIFY(help.out.contains("show") && help.out.contains("set"));
+    const Run setHelp = run({"set", "--help"});
+    QCOMPARE(setHelp.code, 0);
+    for (const char* option : {"--level", "--lives", "--shots", "--up-down", "--left-right"}) {
+        QVERIFY2(setHelp.out.contains(option), option);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestCli)
+#include "tst_cli.moc"
