@@ -94,7 +94,8 @@ QString droppedFile(const QMimeData* data) {
 
 }  // namespace
 
-MainForm::MainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+MainForm::MainForm(Dialogs& dialogs, quorvane::FileOps fileOps, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), fileOps_(std::move(fileOps)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kTitle);
     setWindowIcon(appIcon());
@@ -202,7 +203,7 @@ void MainForm::mnuLoad_Click() {
 
 void MainForm::loadFile(const QString& file) {
     dialogFileName_ = file;
-    const auto loaded = quorvane::loadValues(localPath(file));
+    const auto loaded = quorvane::loadValues(localPath(file), fileOps_);
     if (!loaded.ok()) {
         reportError(tr("Could not load"), file, loaded.error());
         return;
@@ -243,7 +244,7 @@ void MainForm::mnuSave_Click() {
         reportError(tr("Nothing was written to"), currentFile_, values.error());
         return;
     }
-    if (const auto error = quorvane::saveValues(localPath(currentFile_), values.value())) {
+    if (const auto error = quorvane::saveValues(localPath(currentFile_), values.value(), fileOps_)) {
         reportError(tr("Could not save"), currentFile_, *error);
     }
 }

@@ -14,6 +14,7 @@
 
 #include "error.h"
 #include "fields.h"
+#include "fileops.h"
 
 class QAction;
 class QComboBox;
@@ -30,7 +31,9 @@ class MainForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainForm(Dialogs& dialogs, QWidget* parent = nullptr);
+    explicit MainForm(Dialogs& dialogs,
+                      quorvane::FileOps fileOps = quorvane::FileOps::system(),
+                      QWidget* parent = nullptr);
     ~MainForm() override;
 
     // The file the last successful Load read; Save writes there.
@@ -64,6 +67,7 @@ private:
     void reportError(const QString& action, const QString& file, const quorvane::Error& error);
 
     Dialogs& dialogs_;
+    quorvane::FileOps fileOps_;
     QString dialogFileName_;       // last file accepted in the Open dialog
     QString currentFile_;          // last file loaded successfully
     QPointer<AboutBox> aboutBox_;  // a top-level window of its own; gone once closed

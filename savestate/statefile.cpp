@@ -1,8 +1,6 @@
 #include "statefile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -41,17 +39,17 @@ Error systemError(int err) {
 // for early returns.
 class FileHandle {
 public:
-    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(int fd, const FileOps& ops) : fd_(fd), ops_(ops) {}
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) ops_.close(fd_);
     }
 
     int fd() const { return fd_; }
 
     std::optional<Error> close() {
-        const int result = ::close(fd_);
+        const int result = ops_.close(fd_);
         fd_ = -1;
         if (result != 0) return systemError(errno);
         return std::nullopt;
@@ -59,13 +57,14 @@ public:
 
 private:
     int fd_;
+    const FileOps& ops_;
 };
 
-Result<int> openFile(const std::string& path, int flags) {
+Result<int> openFile(const std::string& path, int flags, const FileOps& ops) {
     // O_NONBLOCK so that a FIFO chosen by mistake cannot hang the window.
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+        fd = ops.open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return systemError(errno);
     return fd;
@@ -73,21 +72,18 @@ Result<int> openFile(const std::string& path, int flags) {
 
 }  // namespace
 
-Result<Values> loadValues(const std::string& path) {
-    const auto opened = openFile(path, O_RDONLY);
+Result<Values> loadValues(const std::string& path, const FileOps& ops) {
+    // A directory opens for reading; its first read fails with EISDIR.
+    const auto opened = openFile(path, O_RDONLY, ops);
     if (!opened.ok()) return opened.error();
-    FileHandle file(opened.value());
-
-    struct stat info {};
-    if (::fstat(file.fd(), &info) != 0) return systemError(errno);
-    if (S_ISDIR(info.st_mode)) return systemError(EISDIR);
+    FileHandle file(opened.value(), ops);
 
     Values values{};
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         unsigned char byte = 0;
         ssize_t n;
         do {
-            n = ::pread(file.fd(), &byte, 1, kFields[i].offset());
+            n = ops.pread(file.fd(), &byte, 1, kFields[i].offset());
         } while (n < 0 && errno == EINTR);
         if (n < 0) return systemError(errno);
         values[i] = n == 1 ? byte : 0;  // past the end of a short file
@@ -102,29 +98,30 @@ Result<Values> loadValues(const std::string& path) {
     return values;
 }
 
-std::optional<Error> saveFields(const std::string& path, const FieldEdits& edits) {
-    const auto opened = openFile(path, O_WRONLY);
+std::optional<Error> saveFields(const std::string& path, const FieldEdits& edits,
+                                const FileOps& ops) {
+    const auto opened = openFile(path, O_WRONLY, ops);
     if (!opened.ok()) return opened.error();
-    FileHandle file(opened.value());
+    FileHandle file(opened.value(), ops);
 
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (!edits[i]) continue;
         const std::uint8_t byte = *edits[i];
         ssize_t n;
         do {
-            n = ::pwrite(file.fd(), &byte, 1, kFields[i].offset());
+            n = ops.pwrite(file.fd(), &byte, 1, kFields[i].offset());
         } while (n < 0 && errno == EINTR);
         if (n < 0) return systemError(errno);
         if (n != 1) return systemError(EIO);
     }
-    if (::fsync(file.fd()) != 0) return systemError(errno);
+    if (ops.fsync(file.fd()) != 0) return systemError(errno);
     return file.close();
 }
 
-std::optional<Error> saveValues(const std::string& path, const Values& values) {
+std::optional<Error> saveValues(const std::string& path, const Values& values, const FileOps& ops) {
     FieldEdits edits;
     for (std::size_t i = 0; i < kFields.size(); ++i) edits[i] = values[i];
-    return saveFields(path, edits);
+    return saveFields(path, edits, ops);
 }
 
 }  // namespace quorvane

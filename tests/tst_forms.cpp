@@ -14,11 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 #include "aboutbox.h"
 #include "design.h"
 #include "fakedialogs.h"
+#include "faultyops.h"
 #include "fixtures.h"
 #include "mainform.h"
 
@@ -85,6 +87,11 @@ private slots:
     void loadBadFileAtStartKeepsWindow();
     void dropLoadsOneFile_data();
     void dropLoadsOneFile();
+
+    void saveFaultKeepsWindowState_data();
+    void saveFaultKeepsWindowState();
+    void saveIntoReplacedFile();
+    void saveIntoTruncatedFile();
 
 private:
     template <class T>
@@ -716,6 +723,73 @@ void TestForms::dropLoadsOneFile() {
     QCOMPARE(shown(), expected);
     for (const char* name : {"txtLives", "txtShots", "txtUpDown", "txtLeftRight"}) {
         QVERIFY2(!box(name)->acceptDrops(), name);  // so a drop on a box reaches the window
+    }
+}
+
+void TestForms::saveFaultKeepsWindowState_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("open") << "open" << 2 << 70;  // the first open is Load's
+    QTest::newRow("third write") << "pwrite" << 3 << 61;
+    QTest::newRow("flush") << "fsync" << 1 << 61;
+}
+
+void TestForms::saveFaultKeepsWindowState() {
+    QFETCH(QString, call);
+    QFETCH(int, at);
+    QFETCH(int, errorNumber);
+    FaultyOps faulty(call, at, errorNumber == 70 ? EACCES : ENOSPC);
+    MainForm form(dialogs_, faulty.ops());
+    const QString file = stateFile("faulty.st0", {12, 5, 0, 128, 64});
+    dialogs_.answers.append(file);
+    form.findChild<QAction*>("mnuLoad")->trigger();
+    form.findChild<QLineEdit*>("txtLives")->setText("2.5");
+
+    form.findChild<QAction*>("mnuSave")->trigger();
+
+    QCOMPARE(dialogs_.messages.size(), 1);
+    const QString text = dialogs_.messages.first().text;
+    QVERIFY2(text.contains(file) && text.contains(QStringLiteral("error %1").arg(errorNumber)),
+             qPrintable(text));
+    QCOMPARE(form.findChild<QLineEdit*>("txtLives")->text(), QStringLiteral("2.5"));
+    QCOMPARE(form.findChild<QComboBox*>("cmbLevel")->currentIndex(), 12);
+    QVERIFY(form.findChild<QAction*>("mnuSave")->isEnabled());
+    QCOMPARE(form.currentFile(), file);
+    QCOMPARE(faulty.opened, faulty.closed);
+}
+
+void TestForms::saveIntoReplacedFile() {
+    const QString file = stateFile("replaced.st0", {12, 5, 0, 128, 64});
+    load(file);
+    box("txtLives")->setText("9");
+    // Another program writes a new save state under the same name.
+    const QString other = dir_.filePath("other.tmp");
+    QVERIFY(writeFile(other, makeState(8500, {30, 31, 32, 33, 34})));
+    QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) ==
+            0);
+
+    action("mnuSave")->trigger();
+    QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(readFile(file), makeState(8500, {12, 9, 0, 128, 64}));
+}
+
+void TestForms::saveIntoTruncatedFile() {
+    const QString file = stateFile("truncated.st0", {12, 5, 0, 128, 64});
+    const QByteArray before = readFile(file);
+    load(file);
+    QVERIFY(QFile::resize(file, 100));
+    action("mnuSave")->trigger();
+    QVERIFY(dialogs_.messages.isEmpty());
+    const QByteArray after = readFile(file);
+    QCOMPARE(after.size(), qsizetype(8304));
+    QCOMPARE(after.left(100), before.left(100));
+    const QByteArray expected = makeState(8304, {12, 5, 0, 128, 64});
+    for (qsizetype i = 100; i < 8304;
+         ++i) {  // zeros up to the fields, which hold the window's values
+        bool field = false;
+        for (const auto& f : quorvane::kFields) field = field || f.offset() == i;
+        QCOMPARE(after[i], field ? expected[i] : '\0');
     }
 }
 

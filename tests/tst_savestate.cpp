@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "faultyops.h"
 #include "fixtures.h"
 #include "numbers.h"
 #include "statefile.h"
@@ -44,6 +45,12 @@ private slots:
     void saveFailures_data();
     void saveFailures();
     void saveRandomEdits();
+
+    void loadAndSaveMakeOnlyTheirCalls();
+    void loadFaults_data();
+    void loadFaults();
+    void saveFaults_data();
+    void saveFaults();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -368,6 +375,86 @@ void TestSaveState::saveRandomEdits() {
         QVERIFY(!saveValues(local(file), edited).has_value());
         QCOMPARE(differences(before, readFile(file)), expected);
     }
+}
+
+void TestSaveState::loadAndSaveMakeOnlyTheirCalls() {
+    const QString file = path(QStringLiteral("calls.st0"));
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    FaultyOps recorder;
+    QVERIFY(loadValues(local(file), recorder.ops()).ok());
+    QCOMPARE(recorder.calls, QStringList({"open", "pread 8277", "pread 8279", "pread 8280",
+                                          "pread 8301", "pread 8303", "close"}));
+    recorder.calls.clear();
+    QVERIFY(!saveValues(local(file), Values{1, 2, 3, 4, 5}, recorder.ops()).has_value());
+    QCOMPARE(recorder.calls, QStringList({"open", "pwrite 8277", "pwrite 8279", "pwrite 8280",
+                                          "pwrite 8301", "pwrite 8303", "fsync", "close"}));
+}
+
+void TestSaveState::loadFaults_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("open refused") << "open" << 1 << EACCES << 70;
+    QTest::newRow("first read") << "pread" << 1 << EIO << 57;
+    QTest::newRow("last read") << "pread" << 5 << EIO << 57;
+    QTest::newRow("close") << "close" << 1 << EIO << 57;
+}
+
+void TestSaveState::loadFaults() {
+    QFETCH(QString, call);
+    QFETCH(int, at);
+    QFETCH(int, error);
+    QFETCH(int, errorNumber);
+    const QString file = path(QStringLiteral("fault.st0"));
+    const QByteArray before = makeState(9000, Values{12, 5, 0, 128, 64});
+    QVERIFY(writeFile(file, before));
+    FaultyOps faulty{call, at, error};
+    const auto loaded = loadValues(local(file), faulty.ops());
+    QVERIFY(!loaded.ok());
+    QCOMPARE(loaded.error().number, errorNumber);
+    QCOMPARE(faulty.opened, faulty.closed);
+    QCOMPARE(readFile(file), before);
+}
+
+void TestSaveState::saveFaults_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<int>("written");  // fields in the file before the failure
+    QTest::newRow("open: gone") << "open" << 1 << ENOENT << 53 << 0;
+    QTest::newRow("open: read-only file system") << "open" << 1 << EROFS << 70 << 0;
+    QTest::newRow("first write: disk full") << "pwrite" << 1 << ENOSPC << 61 << 0;
+    QTest::newRow("first write: nothing written") << "pwrite" << 1 << 0 << 57 << 0;
+    QTest::newRow("second write") << "pwrite" << 2 << EIO << 57 << 1;
+    QTest::newRow("third write") << "pwrite" << 3 << EIO << 57 << 2;
+    QTest::newRow("fourth write") << "pwrite" << 4 << EDQUOT << 61 << 3;
+    QTest::newRow("fifth write") << "pwrite" << 5 << ENOSPC << 61 << 4;
+    QTest::newRow("flush") << "fsync" << 1 << EIO << 57 << 5;
+    QTest::newRow("close") << "close" << 1 << EIO << 57 << 5;
+}
+
+void TestSaveState::saveFaults() {
+    QFETCH(QString, call);
+    QFETCH(int, at);
+    QFETCH(int, error);
+    QFETCH(int, errorNumber);
+    QFETCH(int, written);
+    const QString file = path(QStringLiteral("fault.st0"));
+    const Values old{12, 5, 0, 128, 64};
+    const Values saved{1, 2, 3, 4, 5};
+    QVERIFY(writeFile(file, makeState(9000, old)));
+    FaultyOps faulty{call, at, error};
+
+    const auto failure = saveValues(local(file), saved, faulty.ops());
+    QVERIFY2(failure.has_value(), "a failure must never be reported as success");
+    QCOMPARE(failure->number, errorNumber);
+    QVERIFY(!failure->text.empty());
+    QCOMPARE(faulty.opened, faulty.closed);
+    Values expected = old;  // the writes before the failure are in the file, no others
+    for (int i = 0; i < written; ++i) expected[i] = saved[i];
+    QCOMPARE(readFile(file), makeState(9000, expected));
 }
 
 QTEST_APPLESS_MAIN(TestSaveState)
