@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -26,12 +27,29 @@ double readRadix(std::string_view digits, int base) {
     return value;
 }
 
+// Whether a decimal number outside the range of a double is too large rather
+// than too small: the place of its first significant digit plus its exponent.
+bool beyondLargest(std::string_view mantissa, std::string_view exponent) {
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return false;  // zero
+    long long order = first < point ? static_cast<long long>(point - first)
+                                    : -static_cast<long long>(first - point - 1);
+    bool negative = false;
+    long long value = 0;
+    for (char c : exponent) {
+        if (c == '-') negative = true;
+        if (isDigit(c)) value = std::min(value * 10 + (c - '0'), 1'000'000'000LL);
+    }
+    return order + (negative ? -value : value) > 0;
+}
+
 double readDecimal(std::string_view s) {
     std::size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
 
-    std::string number;
+    const std::size_t start = i;
     bool point = false;
     bool digits = false;
     for (; i < s.size(); ++i) {
@@ -42,28 +60,26 @@ double readDecimal(std::string_view s) {
         } else {
             break;
         }
-        number += s[i];
     }
     if (!digits) return 0;
+    const std::string_view mantissa = s.substr(start, i - start);
 
-    bool negativeExponent = false;
+    std::string_view exponent;  // sign and digits after the "E"
     if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
         std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
-            negativeExponent = s[j] == '-';
-            exponent += s[j++];
-        }
-        const std::size_t start = j;
-        while (j < s.size() && isDigit(s[j])) exponent += s[j++];
-        if (j > start) number += exponent;  // "1e" and "1e+" read as 1
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        const std::size_t digitsStart = j;
+        while (j < s.size() && isDigit(s[j])) ++j;
+        if (j > digitsStart) exponent = s.substr(i + 1, j - i - 1);  // "1e", "1e+" read as 1
     }
 
+    const std::string number =
+        std::string(mantissa) + (exponent.empty() ? "" : "e" + std::string(exponent));
     double value = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     (void)end;
     if (ec == std::errc::result_out_of_range) {
-        value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+        value = beyondLargest(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -value : value;
 }
