@@ -2,5 +2,6 @@
 # Builds the editor and starts it.
 source "$(dirname "$0")/common.sh"
 install_packages
-build "$ROOT/build"
+configure "$ROOT/build"
+cmake --build "$ROOT/build"
 exec "$ROOT/build/app/quorvane-editor" "$@"

@@ -9,5 +9,6 @@ if [ "${1:-}" = "--sanitize" ]; then
     dir="$ROOT/build-sanitize"
     options=(-DQUORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 fi
-build "$dir" "${options[@]}"
+configure "$dir" "${options[@]}"
+cmake --build "$dir"
 ctest --test-dir "$dir" --output-on-failure
