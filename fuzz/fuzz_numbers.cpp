@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkByteConversion(value, text);
 
     // An integer literal of up to 15 digits reads as that integer.
-    const long long integer = in.ConsumeIntegralInRange(-999'999'999'999'999LL, 999'999'999'999'999LL);
+    const long long integer =
+        in.ConsumeIntegralInRange(-999'999'999'999'999LL, 999'999'999'999'999LL);
     const std::string literal = std::to_string(integer);
     require(readNumber(literal) == static_cast<double>(integer), "integer literal", literal);
     checkByteConversion(static_cast<double>(integer), literal);
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto unsignedValue = in.ConsumeIntegralInRange<unsigned long long>(0, 1ULL << 52);
     const bool hex = in.ConsumeBool();
     const bool upper = in.ConsumeBool();
-    const std::string prefixed = std::string("&") + (hex ? (upper ? "H" : "h") : (upper ? "O" : "o")) +
+    const std::string prefixed = std::string("&") +
+                                 (hex ? (upper ? "H" : "h") : (upper ? "O" : "o")) +
                                  inBase(unsignedValue, hex ? 16 : 8, upper) + "z" + text;
     require(readNumber(prefixed) == static_cast<double>(unsignedValue), "&H/&O literal", prefixed);
     return 0;

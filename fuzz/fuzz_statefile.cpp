@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A lead of plain bytes moves the fuzzed content across the field offsets.
     std::vector<unsigned char> before(in.ConsumeIntegralInRange<std::size_t>(0, 9000));
-    for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        before[i] = static_cast<unsigned char>(i * 37 + 11);
     const auto rest = in.ConsumeRemainingBytes<unsigned char>();
     before.insert(before.end(), rest.begin(), rest.end());
 
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return offset < long(before.size()) ? before[std::size_t(offset)] : 0;
     };
     if (byteAt(kFields[kLevel].offset()) > kFields[kLevel].maxValue) {
-        require(!loaded.ok() && loaded.error().number == kErrInvalidPropertyValue, "level > 49 refused");
+        require(!loaded.ok() && loaded.error().number == kErrInvalidPropertyValue,
+                "level > 49 refused");
     } else {
         require(loaded.ok(), "load succeeds");
         for (std::size_t i = 0; i < kFields.size(); ++i) {

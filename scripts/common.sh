@@ -9,6 +9,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev qt6-qpa-plugins
     fonts-liberation
+    libbenchmark-dev strace
     libcli11-dev nlohmann-json3-dev
     desktop-file-utils libxml2-utils appstream shared-mime-info
     dpkg-dev file

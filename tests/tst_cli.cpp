@@ -2,6 +2,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +44,8 @@ private slots:
     void refusals_data();
     void refusals();
     void helpAndVersion();
+    void systemCallsOfShowAndSet_data();
+    void systemCallsOfShowAndSet();
 
 private:
     QString stateFile(const Values& values, qsizetype size = 9000) {
@@ -185,6 +189,66 @@ void TestCli::helpAndVersion() {
     for (const char* option : {"--level", "--lives", "--shots", "--up-down", "--left-right"}) {
         QVERIFY2(setHelp.out.contains(option), option);
     }
+}
+
+void TestCli::systemCallsOfShowAndSet_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected");  // from opening the save state to closing it
+    QTest::newRow("show")
+        << QStringList{"show"}
+        << QStringList{"openat O_RDONLY", "pread64 1 8277", "pread64 1 8279", "pread64 1 8280",
+                       "pread64 1 8301",  "pread64 1 8303", "close"};
+    QTest::newRow("set") << QStringList{"set", "--level",   "1", "--lives",      "2", "--shots",
+                                        "3",   "--up-down", "4", "--left-right", "5"}
+                         << QStringList{"openat O_WRONLY", "pwrite64 1 8277",
+                                        "pwrite64 1 8279", "pwrite64 1 8280",
+                                        "pwrite64 1 8301", "pwrite64 1 8303",
+                                        "fsync",           "close"};
+}
+
+void TestCli::systemCallsOfShowAndSet() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    const QString file = stateFile({12, 5, 0, 128, 64});
+    const QString log = dir_.filePath("strace.log");
+    QProcess strace;
+    strace.start(
+        QStandardPaths::findExecutable("strace"),
+        QStringList{"-o", log, "-s", "256", QStringLiteral(QUORVANE_STATE), options.first(), file} +
+            options.mid(1));
+    QVERIFY(strace.waitForFinished(60000));
+    QCOMPARE(strace.exitCode(), 0);
+
+    // Every call from the open of the save state up to the close of its descriptor.
+    QFile trace(log);
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(trace.readAll()).split('\n');
+    const QRegularExpression open("^openat\\(AT_FDCWD, \"" + QRegularExpression::escape(file) +
+                                  "\", (O_RDONLY|O_WRONLY).*\\)\\s+= (\\d+)$");
+    QStringList calls;
+    QString fd;
+    for (const QString& line : lines) {
+        if (fd.isEmpty()) {
+            const auto match = open.match(line);
+            if (!match.hasMatch()) continue;
+            fd = match.captured(2);
+            calls.append("openat " + match.captured(1));
+            continue;
+        }
+        const QRegularExpression io("^(pread64|pwrite64)\\(" + fd +
+                                    ", .*, (\\d+), (\\d+)\\)\\s+= 1$");
+        if (const auto match = io.match(line); match.hasMatch()) {
+            calls.append(match.captured(1) + ' ' + match.captured(2) + ' ' + match.captured(3));
+        } else if (QRegularExpression("^fsync\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {
+            calls.append("fsync");
+        } else if (QRegularExpression("^close\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {
+            calls.append("close");
+            break;
+        } else {
+            calls.append(line);  // anything else is a call too many
+        }
+    }
+    QCOMPARE(calls, expected);
 }
 
 QTEST_APPLESS_MAIN(TestCli)

@@ -187,8 +187,8 @@ void TestSaveState::readNumber_data() {
     QTest::newRow("tiny exponent") << "1e-400" << 0.0;
     QTest::newRow("huge mantissa, small exponent")
         << QString("1" + QString(400, '0') + "e-5") << std::numeric_limits<double>::infinity();
-    QTest::newRow("tiny mantissa, large exponent") << QString("0." + QString(400, '0') + "1e5")
-                                                   << 0.0;
+    QTest::newRow("tiny mantissa, large exponent")
+        << QString("0." + QString(400, '0') + "1e5") << 0.0;
     QTest::newRow("zero, huge exponent") << "0e99999999999999999999" << 0.0;
     QTest::newRow("fraction in range") << "0.00001e310" << 1e305;
     QTest::newRow("long digits") << "000000000000000000000000000042" << 42.0;

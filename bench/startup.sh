@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Start-up of quorvane-editor against a bare Qt main window built by the same
+# CMake: time from launch until the window is shown, and peak memory (VmHWM)
+# at that moment. For context also a bare window with a menu bar and a label.
+# All run in turn under one Xvfb, RUNS times each (10 by default); prints the
+# medians and the editor's ratios to both (the goal: within 1.2 of the bare one).
+source "$(dirname "$0")/../scripts/common.sh"
+if [ "${1:-}" != "--inside" ]; then
+    PACKAGES+=(xvfb xauth xdotool)
+    install_packages
+    configure "$ROOT/build"
+    cmake --build "$ROOT/build" --target quorvane-editor bare-window
+    # -noreset: a server resetting after its last client left refuses the next one.
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" --inside
+fi
+
+# Prints "microseconds kilobytes" for one start of $1 (with option $3) until a
+# window titled $2 shows.
+measure() {
+    local start end pid hwm
+    start=$(date +%s%N)
+    "$1" ${3:+"$3"} 2>/dev/null &
+    pid=$!
+    # Poll gently: a flood of connections can fill the X server's backlog.
+    until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do
+        kill -0 "$pid" 2>/dev/null || { echo "$1 ended before showing its window" >&2; exit 1; }
+        sleep 0.01
+    done
+    end=$(date +%s%N)
+    hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "$(((end - start) / 1000)) $hwm"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+runs=${RUNS:-10}
+bare="$ROOT/build/bench/bare-window"
+editor="$ROOT/build/app/quorvane-editor"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+run_all() {
+    measure "$bare" "Bare window" >>"$work/bare"
+    measure "$bare" "Bare window" --text >>"$work/text"
+    measure "$editor" "Quorvane Save State Editor" >>"$work/editor"
+}
+run_all  # warms the caches; discarded
+rm -f "$work"/*
+for _ in $(seq "$runs"); do run_all; done
+
+for kind in bare text editor; do
+    printf '%s %s %s\n' "$kind" "$(cut -d' ' -f1 "$work/$kind" | median)" \
+        "$(cut -d' ' -f2 "$work/$kind" | median)"
+done | awk -v n="$runs" '
+    { time[$1] = $2; rss[$1] = $3 }
+    END {
+        printf "median of %d runs                    to shown window   peak RSS\n", n
+        printf "bare QMainWindow                     %8.1f ms    %8.1f MB\n", time["bare"] / 1000, rss["bare"] / 1024
+        printf "QMainWindow with menu bar and text   %8.1f ms    %8.1f MB\n", time["text"] / 1000, rss["text"] / 1024
+        printf "quorvane-editor                      %8.1f ms    %8.1f MB\n", time["editor"] / 1000, rss["editor"] / 1024
+        printf "editor / bare                        %8.2f       %8.2f\n", time["editor"] / time["bare"], rss["editor"] / rss["bare"]
+        printf "editor / menu bar and text           %8.2f       %8.2f\n", time["editor"] / time["text"], rss["editor"] / rss["text"]
+    }'
