@@ -212,6 +212,9 @@ void TestCli::systemCallsOfShowAndSet() {
     const QString file = stateFile({12, 5, 0, 128, 64});
     const QString log = dir_.filePath("strace.log");
     QProcess strace;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");  // LeakSanitizer cannot run traced
+    strace.setProcessEnvironment(environment);
     strace.start(
         QStandardPaths::findExecutable("strace"),
         QStringList{"-o", log, "-s", "256", QStringLiteral(QUORVANE_STATE), options.first(), file} +
