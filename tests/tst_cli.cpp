@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "fixtures.h"
+#include "runprocess.h"
 
 using fixtures::makeState;
 using fixtures::readFile;
@@ -15,18 +16,8 @@ using fixtures::writeFile;
 using quorvane::Values;
 
 namespace {
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
 Run run(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(QUORVANE_STATE), arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runProcess(QStringLiteral(QUORVANE_STATE), arguments);
 }
 }  // namespace
 

@@ -7,28 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "runprocess.h"
+
 namespace {
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run run(const QString& program, const QStringList& arguments, const QStringList& environment = {}) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& entry : environment) {
-        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
-    }
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-        return {};
-    }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
 QString tool(const char* name) {
     const QString path = QStandardPaths::findExecutable(QLatin1String(name));
     if (path.isEmpty()) qFatal("%s is missing; the test command installs it", name);
@@ -54,21 +35,22 @@ private:
 };
 
 void TestDesktop::initTestCase() {
-    const Run install = run(QStringLiteral(CMAKE_COMMAND),
-                            {"--install", QStringLiteral(BUILD_DIR), "--prefix", prefix_.path()});
+    const Run install =
+        runProcess(QStringLiteral(CMAKE_COMMAND),
+                   {"--install", QStringLiteral(BUILD_DIR), "--prefix", prefix_.path()});
     QVERIFY2(install.code == 0, qPrintable(install.err));
 }
 
 void TestDesktop::editorCommandLine() {
     const QString editor = installed("bin/quorvane-editor");
     const QStringList offscreen{"QT_QPA_PLATFORM=offscreen"};
-    const Run version = run(editor, {"--version"}, offscreen);
+    const Run version = runProcess(editor, {"--version"}, offscreen);
     QCOMPARE(version.code, 0);
     QCOMPARE(version.out.trimmed(), QStringLiteral("quorvane-editor 1.0.0"));
-    const Run help = run(editor, {"--help"}, offscreen);
+    const Run help = runProcess(editor, {"--help"}, offscreen);
     QCOMPARE(help.code, 0);
     QVERIFY(help.out.contains("[file]"));
-    const Run twoFiles = run(editor, {"a.st0", "b.st0"}, offscreen);
+    const Run twoFiles = runProcess(editor, {"a.st0", "b.st0"}, offscreen);
     QCOMPARE(twoFiles.code, 2);
 }
 
@@ -101,7 +83,7 @@ void TestDesktop::installedFiles() {
 
 void TestDesktop::desktopEntryValidates() {
     const QString entry = installed("share/applications/quorvane-editor.desktop");
-    const Run check = run(tool("desktop-file-validate"), {entry});
+    const Run check = runProcess(tool("desktop-file-validate"), {entry});
     QCOMPARE(check.code, 0);
     QCOMPARE(check.out + check.err, QString());
 
@@ -117,9 +99,9 @@ void TestDesktop::desktopEntryValidates() {
 
 void TestDesktop::mimeEntryMapsSaveStates() {
     const QString packages = installed("share/mime/packages/quorvane-editor.xml");
-    QCOMPARE(run(tool("xmllint"), {"--noout", packages}).code, 0);
+    QCOMPARE(runProcess(tool("xmllint"), {"--noout", packages}).code, 0);
     const QString mime = installed("share/mime");
-    const Run update = run(tool("update-mime-database"), {mime});
+    const Run update = runProcess(tool("update-mime-database"), {mime});
     QVERIFY2(update.code == 0, qPrintable(update.err));
     QFile globs(mime + "/globs2");
     QVERIFY(globs.open(QIODevice::ReadOnly));
@@ -132,9 +114,10 @@ void TestDesktop::mimeEntryMapsSaveStates() {
 }
 
 void TestDesktop::metainfoValidates() {
-    const Run check = run(tool("appstreamcli"),
-                          {"validate", "--no-net",
-                           installed("share/metainfo/org.example.quorvane_editor.metainfo.xml")});
+    const Run check =
+        runProcess(tool("appstreamcli"),
+                   {"validate", "--no-net",
+                    installed("share/metainfo/org.example.quorvane_editor.metainfo.xml")});
     QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
 }
 
