@@ -101,11 +101,7 @@ MainForm::MainForm(Dialogs& dialogs, quorvane::FileOps fileOps, QWidget* parent)
     setWindowIcon(appIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setStyleSheet(
-        designStyleSheet() +
-        QStringLiteral(
-            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-            "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+    setStyleSheet(designStyleSheet());
 
     createControls();
     createMenu();
