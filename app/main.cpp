@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTimer>
 
 #include "appicon.h"
 #include "dialogs.h"
@@ -26,10 +25,7 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     MainForm form(dialogs);
     form.show();
-    if (!parser.positionalArguments().isEmpty()) {
-        // Once the window is up, so that a failure's message has it to stand on.
-        const QString file = parser.positionalArguments().first();
-        QTimer::singleShot(0, &form, [&form, file] { form.loadFile(file); });
-    }
+    if (!parser.positionalArguments().isEmpty())
+        form.loadAtStart(parser.positionalArguments().first());
     return QApplication::exec();
 }

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QTimer>
 #include <QValidator>
 
 #include "aboutbox.h"
@@ -209,6 +210,10 @@ void MainForm::loadFile(const QString& file) {
     mnuSave->setEnabled(true);
 }
 
+void MainForm::loadAtStart(const QString& file) {
+    QTimer::singleShot(0, this, [this, file] { loadFile(file); });
+}
+
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {
     if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
@@ -240,7 +245,8 @@ void MainForm::mnuSave_Click() {
         reportError(tr("Nothing was written to"), currentFile_, values.error());
         return;
     }
-    if (const auto error = quorvane::saveValues(localPath(currentFile_), values.value(), fileOps_)) {
+    if (const auto error =
+            quorvane::saveValues(localPath(currentFile_), values.value(), fileOps_)) {
         reportError(tr("Could not save"), currentFile_, *error);
     }
 }

@@ -31,8 +31,7 @@ class MainForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainForm(Dialogs& dialogs,
-                      quorvane::FileOps fileOps = quorvane::FileOps::system(),
+    explicit MainForm(Dialogs& dialogs, quorvane::FileOps fileOps = quorvane::FileOps::system(),
                       QWidget* parent = nullptr);
     ~MainForm() override;
 
@@ -42,6 +41,10 @@ public:
     // Loads a file named on the command line or dropped on the window, with
     // the same checks and reports as File > Load.
     void loadFile(const QString& file);
+
+    // Loads the file named on the command line once the event loop runs, so
+    // that the window is up before any message about the file.
+    void loadAtStart(const QString& file);
 
     // Holds a position box's number within 0..MaxVal by replacing its text.
     void ControlInput(QLineEdit* Text, std::int16_t MaxVal);

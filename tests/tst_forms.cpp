@@ -679,8 +679,9 @@ void TestForms::saveWriteFailureIsReported() {
 
 void TestForms::loadFileAsAtStart() {
     const QString file = stateFile("start.st3", {12, 5, 0, 128, 64});
-    form_->loadFile(file);
-    QCOMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
+    form_->loadAtStart(file);
+    QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));  // not before the event loop runs
+    QTRY_COMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
     QVERIFY(action("mnuSave")->isEnabled());
     QCOMPARE(form_->currentFile(), file);
     action("mnuLoad")->trigger();  // the dialog opens on it, as if chosen there
@@ -689,8 +690,8 @@ void TestForms::loadFileAsAtStart() {
 
 void TestForms::loadBadFileAtStartKeepsWindow() {
     const QString file = dir_.filePath("nothing-here.st0");
-    form_->loadFile(file);
-    QCOMPARE(dialogs_.messages.size(), 1);
+    form_->loadAtStart(file);
+    QTRY_COMPARE(dialogs_.messages.size(), 1);
     QVERIFY(dialogs_.messages.first().text.contains(file));
     QVERIFY(form_->isVisible());
     QVERIFY(!action("mnuSave")->isEnabled());
