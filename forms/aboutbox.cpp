@@ -32,8 +32,7 @@ AboutBox::AboutBox(QWidget* parent) : QWidget(parent, Qt::Window) {
     QPixmap noIcon(16, 16);
     noIcon.fill(Qt::transparent);
     setWindowIcon(QIcon(noIcon));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kFixedWindowFlags);
     setStyleSheet(
         designStyleSheet() +
         QStringLiteral("#lblProgramName { font-weight: bold; font-size: 9.75pt; }"

@@ -7,6 +7,12 @@
 #include <QSize>
 #include <QString>
 
+// Both windows have a fixed single border: a title and a close button, no
+// minimize or maximize.
+inline constexpr Qt::WindowFlags kFixedWindowFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint;
+
 constexpr int twipsToPixels(int twips) { return twips / 15; }
 
 inline QRect twipRect(int left, int top, int width, int height) {

@@ -100,8 +100,7 @@ MainForm::MainForm(Dialogs& dialogs, quorvane::FileOps fileOps, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kTitle);
     setWindowIcon(appIcon());
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kFixedWindowFlags);
     setStyleSheet(designStyleSheet());
 
     createControls();
