@@ -9,7 +9,7 @@ csv="$("$ROOT/build/bench/bench_statefile" --benchmark_repetitions=10 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null)"
 echo "$csv" | awk -F, '
     /_median"/ { split($1, part, "/"); name = part[1]; sub(/^"BM_/, "", name)
-                 size = part[2]; sub(/_median"$/, "", size); t[name, size] = $3; unit = $5 }
+                 size = part[2]; sub(/_median"$/, "", size); t[name, size] = $3 }
     END {
         small = 9 * 1024; huge = 1073741824
         split("Load Save", list, " ")

@@ -43,9 +43,11 @@ std::optional<std::uint8_t> parseValue(const std::string& text, int max) {
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+    int value = 0;  // all digits: from_chars takes them all or reports overflow
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc() ||
+        value > max) {
+        return std::nullopt;
+    }
     return static_cast<std::uint8_t>(value);
 }
 
