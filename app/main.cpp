@@ -3,10 +3,12 @@
 
 #include "appicon.h"
 #include "dialogs.h"
+#include "fileops.h"
 #include "mainform.h"
 #include "version.h"
 
 int main(int argc, char* argv[]) {
+    quorvane::reportFileSizeLimitAsError();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane-editor"));
     QApplication::setApplicationVersion(QString::fromLatin1(quorvane::kVersionString));

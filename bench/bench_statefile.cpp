@@ -30,9 +30,9 @@ std::string stateFile(long long size) {
 void BM_Load(benchmark::State& state) {
     const std::string path = stateFile(state.range(0));
     for (auto _ : state) {
-        auto values = quorvane::loadValues(path);
-        if (!values.ok()) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(values);
+        auto loaded = quorvane::loadState(path);
+        if (!loaded.ok()) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(loaded);
     }
     std::filesystem::remove(path);
 }
@@ -41,7 +41,7 @@ void BM_Save(benchmark::State& state) {
     const std::string path = stateFile(state.range(0));
     const quorvane::Values values{12, 5, 0, 128, 64};
     for (auto _ : state) {
-        if (quorvane::saveValues(path, values)) state.SkipWithError("save failed");
+        if (!quorvane::saveValues(path, values).ok()) state.SkipWithError("save failed");
     }
     std::filesystem::remove(path);
 }

@@ -7,13 +7,16 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "fields.h"
+#include "fileops.h"
 #include "statefile.h"
 #include "version.h"
 
@@ -58,9 +61,9 @@ int fileError(const char* action, const std::string& file, const Error& error) {
 }
 
 int show(const std::string& file, bool json) {
-    const auto loaded = loadValues(file);
+    const auto loaded = loadState(nativePath(file));
     if (!loaded.ok()) return fileError("read", file, loaded.error());
-    const Values& values = loaded.value();
+    const Values& values = loaded.value().values;
     if (json) {
         nlohmann::ordered_json object;
         object["file"] = file;
@@ -75,7 +78,8 @@ int show(const std::string& file, bool json) {
     return 0;
 }
 
-int set(const std::string& file, const std::array<std::optional<std::string>, 5>& texts) {
+int set(const std::string& file,
+        const std::array<std::optional<std::string>, kFields.size()>& texts) {
     FieldEdits edits;
     bool any = false;
     // Every value is checked before the file is touched.
@@ -93,13 +97,24 @@ int set(const std::string& file, const std::array<std::optional<std::string>, 5>
         std::cerr << "quorvane-state: set: name at least one value to write (see --help)\n";
         return kExitUsage;
     }
-    if (const auto error = saveFields(file, edits)) return fileError("write", file, *error);
+    const auto saved = saveFields(nativePath(file), edits);
+    if (!saved.ok()) return fileError("write", file, saved.error());
     return 0;
 }
 
-}  // namespace
+// What was printed must have reached its destination: output that a full
+// disk swallowed is an error, not a success.
+int checkOutput(int status) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout) return status;
+    std::cerr << "quorvane-state: could not write the output";
+    if (errno != 0) std::cerr << ": " << std::generic_category().message(errno);
+    std::cerr << '\n';
+    return kExitFileError;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"Shows or sets the five values of a Quorvane save state.", "quorvane-state"};
     app.set_version_flag("--version", std::string("quorvane-state ") + kVersionString);
     app.require_subcommand(1);
@@ -110,15 +125,15 @@ int main(int argc, char** argv) {
     showCommand->add_option("FILE", file, "Save state to read")->required();
     showCommand->add_flag("--json", json, "Print one JSON object instead");
 
-    std::array<std::optional<std::string>, 5> texts;
-    std::array<std::string, 5> given;
+    std::array<std::optional<std::string>, kFields.size()> texts;
     auto* setCommand = app.add_subcommand(
-        "set", "Write the named values in place; the level 0..49, the others 0..255");
+        "set", "Write the named values in place; the level 0.." +
+                   std::to_string(kFields[kLevel].maxValue) + ", the others 0.." +
+                   std::to_string(kByteMax));
     setCommand->add_option("FILE", file, "Save state to change")->required();
-    std::array<CLI::Option*, 5> options{};
     for (std::size_t i = 0; i < kFields.size(); ++i) {
-        options[i] = setCommand->add_option(kOptions[i].option, given[i],
-                                            "New " + std::string(kFields[i].name) + " value");
+        setCommand->add_option(kOptions[i].option, texts[i],
+                               "New " + std::string(kFields[i].name) + " value");
     }
 
     try {
@@ -129,8 +144,12 @@ int main(int argc, char** argv) {
     }
 
     if (*showCommand) return show(file, json);
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        if (options[i]->count() > 0) texts[i] = given[i];
-    }
     return set(file, texts);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    reportFileSizeLimitAsError();
+    return checkOutput(run(argc, argv));
 }

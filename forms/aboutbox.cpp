@@ -75,6 +75,8 @@ AboutBox::AboutBox(QWidget* parent) : QWidget(parent, Qt::Window) {
     lblEmail1[1]->hide();
     lblEmailAdress1[1]->hide();
 
+    keepGraphicsBeneath(this);
+
     connect(cmdExit, &QPushButton::clicked, this, &AboutBox::cmdExit_Click);
 
     if (const QScreen* screen = this->screen()) {

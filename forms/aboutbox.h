@@ -1,7 +1,8 @@
 // The credits window. It is built with the template captions of its design
 // ("Template", the second credits row hidden); the About command of the main
 // window fills it for this program and shows it. Its Exit button closes and
-// discards it, so the next About builds it anew.
+// discards it, so the next About builds it anew. It is a window of its own
+// that belongs to the main window: it goes when the main window goes.
 #pragma once
 
 #include <QStringList>

@@ -2,10 +2,13 @@
 // to a pixel at 96 dpi.
 #pragma once
 
+#include <QLabel>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 
 // Both windows have a fixed single border: a title and a close button, no
 // minimize or maximize.
@@ -42,4 +45,36 @@ Widget* place(Widget* widget, const QString& name, QRect geometry) {
     widget->setObjectName(name);
     widget->setGeometry(geometry);
     return widget;
+}
+
+// A straight line drawn between two points of its container.
+class LineShape final : public QWidget {
+public:
+    LineShape(QPoint from, QPoint to, QWidget* parent) : QWidget(parent) {
+        const QRect bounds(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                           QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+        setGeometry(bounds);
+        line_ = QLine(from - bounds.topLeft(), to - bounds.topLeft());
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawLine(line_);
+    }
+
+private:
+    QLine line_;
+};
+
+// Labels, lines and pictures are drawn on their container, beneath every
+// button and box, whatever the order they were made in: a label laid over a
+// button never takes its clicks. Each window applies this once its controls
+// are made.
+inline void keepGraphicsBeneath(QWidget* window) {
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(child) || dynamic_cast<LineShape*>(child)) child->lower();
+    }
 }

@@ -1,14 +1,50 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
+#include <QPushButton>
+
+std::unique_ptr<QFileDialog> QtDialogs::openDialog(QWidget* parent, const QString& title,
+                                                   const QString& startFile,
+                                                   const QString& filter) {
+    // A start file opens its folder with the file selected.
+    auto dialog = std::make_unique<QFileDialog>(parent, title, startFile, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return dialog;
+}
+
+std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget* parent, QMessageBox::Icon icon,
+                                                   const QString& title, const QString& text) {
+    auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> QtDialogs::question(QWidget* parent, const QString& title,
+                                                 const QString& text, const QString& goAhead) {
+    auto box = messageBox(parent, QMessageBox::Warning, title, text);
+    box->setStandardButtons(QMessageBox::Cancel);
+    box->addButton(goAhead, QMessageBox::AcceptRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
 
 QString QtDialogs::getOpenFileName(QWidget* parent, const QString& title, const QString& startFile,
                                    const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, title, startFile, filter);
+    const auto dialog = openDialog(parent, title, startFile, filter);
+    if (dialog->exec() != QDialog::Accepted) return {};
+    return dialog->selectedFiles().value(0);
 }
 
 void QtDialogs::showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                             const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.exec();
+    messageBox(parent, icon, title, text)->exec();
+}
+
+bool QtDialogs::confirm(QWidget* parent, const QString& title, const QString& text,
+                        const QString& goAhead) {
+    const auto box = question(parent, title, text, goAhead);
+    box->exec();
+    return box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
 }

@@ -4,14 +4,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QTimer>
 #include <QValidator>
 
@@ -47,31 +45,10 @@ private:
     int maxLength_;
 };
 
-// A straight line drawn between two points of its container.
-class LineShape final : public QWidget {
-public:
-    LineShape(QPoint from, QPoint to, QWidget* parent) : QWidget(parent) {
-        const QRect bounds(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
-                           QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
-        setGeometry(bounds);
-        line_ = QLine(from - bounds.topLeft(), to - bounds.topLeft());
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawLine(line_);
-    }
-
-private:
-    QLine line_;
-};
-
-QLineEdit* makeBox(const QString& name, int maxTyped, QRect geometry, QWidget* parent) {
+QLineEdit* makeBox(const QString& name, quorvane::FieldIndex field, QRect geometry,
+                   QWidget* parent) {
     auto* box = place(new QLineEdit(parent), name, geometry);
-    box->setValidator(new TypedLengthValidator(maxTyped, box));
+    box->setValidator(new TypedLengthValidator(quorvane::kFields[field].maxTyped, box));
     box->setAcceptDrops(false);  // a dropped file goes to the window, not into a box
     return box;
 }
@@ -85,7 +62,9 @@ QLabel* makeLabel(const QString& name, const QString& caption, QRect geometry, Q
     return label;
 }
 
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::filesystem::path localPath(const QString& path) {
+    return quorvane::nativePath(path.toStdString());
+}
 
 // The one local file a drag carries, or an empty string.
 QString droppedFile(const QMimeData* data) {
@@ -112,9 +91,6 @@ MainForm::MainForm(Dialogs& dialogs, quorvane::FileOps fileOps, QWidget* parent)
     Form_Load();
 }
 
-// An open About window goes with the main window.
-MainForm::~MainForm() { delete aboutBox_; }
-
 void MainForm::createControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(twipSize(5055, 1815));
@@ -122,10 +98,10 @@ void MainForm::createControls() {
 
     Frame2 = place(new QGroupBox(QStringLiteral("Pibbet Stats"), client), QStringLiteral("Frame2"),
                    twipRect(120, 120, 2415, 1575));
-    txtLives = makeBox(QStringLiteral("txtLives"), 2, twipRect(120, 480, 975, 285), Frame2);
+    txtLives = makeBox(QStringLiteral("txtLives"), quorvane::kLives, twipRect(120, 480, 975, 285), Frame2);
     Label2[0] = makeLabel(QStringLiteral("Label2_0"), QStringLiteral("Lives"),
                           twipRect(120, 240, 495, 255), txtLives, Frame2);
-    txtShots = makeBox(QStringLiteral("txtShots"), 2, twipRect(120, 1080, 975, 285), Frame2);
+    txtShots = makeBox(QStringLiteral("txtShots"), quorvane::kShots, twipRect(120, 1080, 975, 285), Frame2);
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Shots"),
                        twipRect(120, 840, 615, 255), txtShots, Frame2);
     cmbLevel =
@@ -135,15 +111,16 @@ void MainForm::createControls() {
 
     Frame1 = place(new QGroupBox(QStringLiteral("Position"), client), QStringLiteral("Frame1"),
                    twipRect(2640, 120, 2295, 1575));
-    txtUpDown = makeBox(QStringLiteral("txtUpDown"), 3, twipRect(120, 480, 975, 285), Frame1);
+    txtUpDown = makeBox(QStringLiteral("txtUpDown"), quorvane::kUpDown, twipRect(120, 480, 975, 285), Frame1);
     Label2[1] = makeLabel(QStringLiteral("Label2_1"), QStringLiteral("Up/Down"),
                           twipRect(120, 240, 735, 255), txtUpDown, Frame1);
     txtLeftRight =
-        makeBox(QStringLiteral("txtLeftRight"), 3, twipRect(1200, 480, 975, 285), Frame1);
+        makeBox(QStringLiteral("txtLeftRight"), quorvane::kLeftRight, twipRect(1200, 480, 975, 285), Frame1);
     Label2[2] = makeLabel(QStringLiteral("Label2_2"), QStringLiteral("Left/Right"),
                           twipRect(1200, 240, 735, 255), txtLeftRight, Frame1);
     Line1 = new LineShape(twipPoint(1200, 480), twipPoint(1080, 720), Frame1);
     Line1->setObjectName(QStringLiteral("Line1"));
+    keepGraphicsBeneath(client);
 
     connect(txtUpDown, &QLineEdit::textChanged, this, &MainForm::txtUpDown_Change);
     connect(txtLeftRight, &QLineEdit::textChanged, this, &MainForm::txtLeftRight_Change);
@@ -199,13 +176,14 @@ void MainForm::mnuLoad_Click() {
 
 void MainForm::loadFile(const QString& file) {
     dialogFileName_ = file;
-    const auto loaded = quorvane::loadValues(localPath(file), fileOps_);
+    const auto loaded = quorvane::loadState(localPath(file), fileOps_);
     if (!loaded.ok()) {
         reportError(tr("Could not load"), file, loaded.error());
         return;
     }
-    showValues(loaded.value());
+    showValues(loaded.value().values);
     currentFile_ = file;
+    loaded_ = loaded.value();
     mnuSave->setEnabled(true);
 }
 
@@ -244,19 +222,34 @@ void MainForm::mnuSave_Click() {
         reportError(tr("Nothing was written to"), currentFile_, values.error());
         return;
     }
-    if (const auto error =
-            quorvane::saveValues(localPath(currentFile_), values.value(), fileOps_)) {
-        reportError(tr("Could not save"), currentFile_, *error);
+    auto saved = quorvane::saveValues(localPath(currentFile_), values.value(), loaded_, fileOps_);
+    if (saved.ok() && saved.value().drift != quorvane::Drift::none) {
+        if (!confirmOverwrite(saved.value().drift)) return;
+        saved = quorvane::saveValues(localPath(currentFile_), values.value(), std::nullopt,
+                                     fileOps_);
     }
+    if (!saved.ok()) {
+        reportError(tr("Could not save"), currentFile_, saved.error());
+        return;
+    }
+    // What is on disk now is what the next Save compares with.
+    loaded_ = quorvane::Snapshot{values.value(), saved.value().stamp};
 }
 
-void MainForm::mnuExit_Click() {
-    delete aboutBox_;
-    QApplication::quit();
+bool MainForm::confirmOverwrite(quorvane::Drift drift) {
+    const QString what = drift == quorvane::Drift::replaced
+                             ? tr("\"%1\" was replaced by another file since it was loaded.")
+                             : tr("\"%1\" was changed on disk since it was loaded.");
+    const QString text = what.arg(currentFile_) +
+                         tr("\n\nWrite your values into it anyway? Cancel writes nothing; Load "
+                            "shows what the file holds now.");
+    return dialogs_.confirm(this, kTitle, text, tr("&Write Anyway"));
 }
+
+void MainForm::mnuExit_Click() { QApplication::quit(); }
 
 void MainForm::mnuAbout_Click() {
-    if (!aboutBox_) aboutBox_ = new AboutBox();
+    if (!aboutBox_) aboutBox_ = new AboutBox(this);
     aboutBox_->fill({QStringLiteral("Quorvane (NES)"),
                      QStringLiteral("v%1.%2%3")
                          .arg(quorvane::kVersionMajor)
@@ -271,9 +264,13 @@ void MainForm::mnuAbout_Click() {
     aboutBox_->activateWindow();
 }
 
-void MainForm::txtUpDown_Change() { ControlInput(txtUpDown, 255); }
+void MainForm::txtUpDown_Change() {
+    ControlInput(txtUpDown, quorvane::kFields[quorvane::kUpDown].maxValue);
+}
 
-void MainForm::txtLeftRight_Change() { ControlInput(txtLeftRight, 255); }
+void MainForm::txtLeftRight_Change() {
+    ControlInput(txtLeftRight, quorvane::kFields[quorvane::kLeftRight].maxValue);
+}
 
 void MainForm::ControlInput(QLineEdit* Text, std::int16_t MaxVal) {
     if (const auto replacement = quorvane::positionClamp(Text->text().toStdString(), MaxVal)) {

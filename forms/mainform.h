@@ -2,8 +2,9 @@
 // and routes the user's actions: Load reads the five field bytes of a save
 // state through the core and shows them, Save converts what the controls hold
 // back into five bytes and writes them in place, and the two position boxes
-// are held within 0..255 on every change. Failures become one message box;
-// the window and its contents stay as they were.
+// are held within 0..255 on every change. Save asks before writing into a
+// file that was replaced or changed on disk since it was loaded. Failures
+// become one message box; the window and its contents stay as they were.
 #pragma once
 
 #include <QMainWindow>
@@ -11,10 +12,12 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "error.h"
 #include "fields.h"
 #include "fileops.h"
+#include "statefile.h"
 
 class QAction;
 class QComboBox;
@@ -33,7 +36,6 @@ class MainForm : public QMainWindow {
 public:
     explicit MainForm(Dialogs& dialogs, quorvane::FileOps fileOps = quorvane::FileOps::system(),
                       QWidget* parent = nullptr);
-    ~MainForm() override;
 
     // The file the last successful Load read; Save writes there.
     QString currentFile() const { return currentFile_; }
@@ -45,9 +47,6 @@ public:
     // Loads the file named on the command line once the event loop runs, so
     // that the window is up before any message about the file.
     void loadAtStart(const QString& file);
-
-    // Holds a position box's number within 0..MaxVal by replacing its text.
-    void ControlInput(QLineEdit* Text, std::int16_t MaxVal);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -67,13 +66,17 @@ private:
     void setTabOrder();
     void Form_Load();
     void showValues(const quorvane::Values& values);
+    bool confirmOverwrite(quorvane::Drift drift);
+    // Holds a position box's number within 0..MaxVal by replacing its text.
+    void ControlInput(QLineEdit* Text, std::int16_t MaxVal);
     void reportError(const QString& action, const QString& file, const quorvane::Error& error);
 
     Dialogs& dialogs_;
     quorvane::FileOps fileOps_;
     QString dialogFileName_;       // last file accepted in the Open dialog
     QString currentFile_;          // last file loaded successfully
-    QPointer<AboutBox> aboutBox_;  // a top-level window of its own; gone once closed
+    std::optional<quorvane::Snapshot> loaded_;  // that file as Load or the last Save left it
+    QPointer<AboutBox> aboutBox_;  // a window of its own; gone once closed
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;

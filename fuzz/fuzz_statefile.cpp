@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& path = scratchFile();
     writeAll(path, before);
 
-    const auto loaded = loadValues(path);
+    const auto loaded = loadState(path);
     const auto byteAt = [&](long offset) {
         return offset < long(before.size()) ? before[std::size_t(offset)] : 0;
     };
@@ -71,12 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         require(loaded.ok(), "load succeeds");
         for (std::size_t i = 0; i < kFields.size(); ++i) {
-            require(loaded.value()[i] == byteAt(kFields[i].offset()), "loaded byte");
+            require(loaded.value().values[i] == byteAt(kFields[i].offset()), "loaded byte");
         }
     }
     require(readAll(path) == before, "load changes nothing");
 
-    require(!saveFields(path, edits).has_value(), "save succeeds");
+    const auto saved = saveFields(path, edits, loaded.ok() ? std::optional(loaded.value()) : std::nullopt);
+    require(saved.ok() && saved.value().drift == Drift::none, "save succeeds into the loaded file");
     const auto after = readAll(path);
     std::size_t length = before.size();
     for (std::size_t i = 0; i < kFields.size(); ++i) {

@@ -1,6 +1,6 @@
 // The five single-byte fields of a save state that the editor owns, in the
-// order in which they are read and written. Everything else in the file is
-// never read or written.
+// order in which they are read and written, with every limit that belongs to
+// them. Everything else in the file is never read or written.
 #pragma once
 
 #include <array>
@@ -10,10 +10,14 @@
 
 namespace quorvane {
 
+// The largest value of any field byte.
+inline constexpr int kByteMax = 255;
+
 struct Field {
     std::string_view name;
     long position;  // 1-based: the file's first byte is position 1
     int maxValue;   // highest value the editor accepts for the field
+    int maxTyped;   // characters a user may type into its box; 0: chosen from a list
 
     constexpr long offset() const { return position - 1; }
 };
@@ -22,11 +26,11 @@ struct Field {
 enum FieldIndex : std::size_t { kLevel, kLives, kShots, kUpDown, kLeftRight };
 
 inline constexpr std::array<Field, 5> kFields{{
-    {"Level", 8278, 49},
-    {"Lives", 8280, 255},
-    {"Shots", 8281, 255},
-    {"Up/Down", 8302, 255},
-    {"Left/Right", 8304, 255},
+    {"Level", 8278, 49, 0},
+    {"Lives", 8280, kByteMax, 2},
+    {"Shots", 8281, kByteMax, 2},
+    {"Up/Down", 8302, kByteMax, 3},
+    {"Left/Right", 8304, kByteMax, 3},
 }};
 
 // The five field bytes, in visiting order.

@@ -1,24 +1,73 @@
-// The system calls through which the file layer touches a save state. Tests
-// replace single calls to inject failures or to see exactly what is done;
-// everything else uses the real ones.
+// How the save-state core reaches a file: open it, look at it, read or write
+// one byte at a position, grow it, flush it, close it. Each operating system
+// has its own implementation (fileops_posix.cpp, fileops_win.cpp) that turns
+// the system's failures into numbered errors; nothing else in the core knows
+// which system it runs on. Tests replace single operations to inject failures
+// or to see exactly what is done.
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "error.h"
 
 namespace quorvane {
 
-struct FileOps {
-    std::function<int(const char* path, int flags)> open;
-    std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)> pread;
-    std::function<ssize_t(int fd, const void* buffer, std::size_t count, off_t offset)> pwrite;
-    std::function<int(int fd)> fsync;
-    std::function<int(int fd)> close;
+// An open file: a descriptor or a handle, as the system gives it.
+using FileHandle = std::intptr_t;
 
-    // The operating system's calls.
+enum class OpenMode { read, readWrite, write };
+
+// Which file a path led to and in which state it was.
+struct FileStamp {
+    std::uint64_t volume = 0;  // device or volume serial number
+    std::uint64_t index = 0;   // inode or file index
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // last write, in the system's finest unit
+
+    bool sameFile(const FileStamp& other) const {
+        return volume == other.volume && index == other.index;
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct FileInfo {
+    std::string kind;  // empty for a regular file, else what it is ("a directory")
+    FileStamp stamp;
+};
+
+struct FileOps {
+    // Opens an existing file, never creating or truncating it, and never
+    // waiting for a writer or a reader.
+    std::function<Result<FileHandle>(const std::filesystem::path& path, OpenMode mode)> open;
+    std::function<Result<FileInfo>(FileHandle file)> info;
+    // Reads the byte at `offset`; nothing past the end of the file.
+    std::function<Result<std::optional<std::uint8_t>>(FileHandle file, std::int64_t offset)>
+        readByte;
+    std::function<std::optional<Error>(FileHandle file, std::int64_t offset, std::uint8_t byte)>
+        writeByte;
+    // Makes sure the file may hold `size` bytes: fails when a file-size limit
+    // forbids it, and grows a shorter file to that size with zeros.
+    std::function<std::optional<Error>(FileHandle file, std::int64_t size)> reserve;
+    // Brings what was written to the disk.
+    std::function<std::optional<Error>(FileHandle file)> flush;
+    // Closes the file; the handle is gone even when this reports an error.
+    std::function<std::optional<Error>(FileHandle file)> close;
+
+    // The operating system's.
     static const FileOps& system();
 };
+
+// A path as the programs pass it around: on POSIX its bytes as they are, on
+// Windows UTF-8 that becomes the system's UTF-16.
+std::filesystem::path nativePath(const std::string& text);
+
+// A process that writes save states calls this once at start: a file-size
+// limit then fails the write that meets it, as an error, instead of ending
+// the process in the middle of a save.
+void reportFileSizeLimitAsError();
 
 }  // namespace quorvane

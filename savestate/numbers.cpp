@@ -107,12 +107,12 @@ Result<std::uint8_t> byteFromDouble(double value) {
     const double fraction = value - below;
     double rounded = below;
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0)) rounded = below + 1;
-    if (!(rounded >= 0 && rounded <= 255)) return overflow("Overflow");
+    if (!(rounded >= 0 && rounded <= kByteMax)) return overflow("Overflow");
     return static_cast<std::uint8_t>(rounded);
 }
 
 Result<std::uint8_t> byteFromIndex(int index) {
-    if (index < 0 || index > 255) return overflow("Overflow");
+    if (index < 0 || index > kByteMax) return overflow("Overflow");
     return static_cast<std::uint8_t>(index);
 }
 
@@ -136,7 +136,8 @@ Result<Values> valuesFromEntries(const Entries& entries) {
         const auto byte = byteFromDouble(readNumber(text));
         if (!byte.ok()) {
             return overflow(std::string(kFields[i + 1].name) + " holds \"" + text +
-                            "\", which does not fit in a byte (0 to 255): Overflow");
+                            "\", which does not fit in a byte (0 to " + std::to_string(kByteMax) +
+                            "): Overflow");
         }
         values[i + 1] = byte.value();
     }

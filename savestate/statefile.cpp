@@ -1,127 +1,141 @@
 #include "statefile.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <system_error>
+#include <algorithm>
 
 namespace quorvane {
 namespace {
 
-// The run-time error family's numbers for file errors, with the system's reason.
-Error systemError(int err) {
-    int number = 57;  // device I/O error
-    switch (err) {
-        case ENOENT:
-        case ENOTDIR:
-            number = 53;  // file not found
-            break;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case ETXTBSY:
-            number = 70;  // permission denied
-            break;
-        case ENOSPC:
-        case EDQUOT:
-            number = 61;  // disk full
-            break;
-        case EISDIR:
-            number = 75;  // path/file access error
-            break;
-        default:
-            break;
-    }
-    return {number, std::generic_category().message(err)};
-}
-
-// Owns a descriptor; close() reports its error, the destructor is the fallback
+// Owns an open file; close() reports its error, the destructor is the fallback
 // for early returns.
-class FileHandle {
+class OpenFile {
 public:
-    FileHandle(int fd, const FileOps& ops) : fd_(fd), ops_(ops) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (fd_ >= 0) ops_.close(fd_);
+    OpenFile(FileHandle handle, const FileOps& ops) : handle_(handle), ops_(ops) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (open_) (void)ops_.close(handle_);
     }
 
-    int fd() const { return fd_; }
+    FileHandle handle() const { return handle_; }
 
     std::optional<Error> close() {
-        const int result = ops_.close(fd_);
-        fd_ = -1;
-        if (result != 0) return systemError(errno);
-        return std::nullopt;
+        open_ = false;
+        return ops_.close(handle_);
     }
 
 private:
-    int fd_;
+    FileHandle handle_;
     const FileOps& ops_;
+    bool open_ = true;
 };
 
-Result<int> openFile(const std::string& path, int flags, const FileOps& ops) {
-    // O_NONBLOCK so that a FIFO chosen by mistake cannot hang the window.
-    int fd;
-    do {
-        fd = ops.open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return systemError(errno);
-    return fd;
+// The file's stamp, or an error when it is not a regular file.
+Result<FileStamp> regularFileStamp(FileHandle file, const FileOps& ops) {
+    const auto info = ops.info(file);
+    if (!info.ok()) return info.error();
+    if (!info.value().kind.empty()) {
+        return Error{kErrPathFileAccess, "It is not a regular file but " + info.value().kind};
+    }
+    return info.value().stamp;
 }
 
-}  // namespace
-
-Result<Values> loadValues(const std::string& path, const FileOps& ops) {
-    // A directory opens for reading; its first read fails with EISDIR.
-    const auto opened = openFile(path, O_RDONLY, ops);
-    if (!opened.ok()) return opened.error();
-    FileHandle file(opened.value(), ops);
-
+Result<Values> readFields(FileHandle file, const FileOps& ops) {
     Values values{};
     for (std::size_t i = 0; i < kFields.size(); ++i) {
-        unsigned char byte = 0;
-        ssize_t n;
-        do {
-            n = ops.pread(file.fd(), &byte, 1, kFields[i].offset());
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) return systemError(errno);
-        values[i] = n == 1 ? byte : 0;  // past the end of a short file
-    }
-    if (auto error = file.close()) return *error;
-
-    if (values[kLevel] > kFields[kLevel].maxValue) {
-        return Error{kErrInvalidPropertyValue,
-                     "The stored level " + std::to_string(values[kLevel]) + " is above " +
-                         std::to_string(kFields[kLevel].maxValue) + ": Invalid property value"};
+        const auto byte = ops.readByte(file, kFields[i].offset());
+        if (!byte.ok()) return byte.error();
+        values[i] = byte.value().value_or(0);  // past the end of a short file
     }
     return values;
 }
 
-std::optional<Error> saveFields(const std::string& path, const FieldEdits& edits,
-                                const FileOps& ops) {
-    const auto opened = openFile(path, O_WRONLY, ops);
-    if (!opened.ok()) return opened.error();
-    FileHandle file(opened.value(), ops);
-
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        if (!edits[i]) continue;
-        const std::uint8_t byte = *edits[i];
-        ssize_t n;
-        do {
-            n = ops.pwrite(file.fd(), &byte, 1, kFields[i].offset());
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) return systemError(errno);
-        if (n != 1) return systemError(EIO);
+// Whether the file is still the one, unchanged, that `expected` saw. The five
+// bytes are compared only when the file could be opened for reading.
+Result<Drift> driftSince(const Snapshot& expected, const FileStamp& now,
+                         std::optional<FileHandle> readable, const FileOps& ops) {
+    if (!now.sameFile(expected.stamp)) return Drift::replaced;
+    if (!(now == expected.stamp)) return Drift::modified;
+    if (readable) {
+        const auto values = readFields(*readable, ops);
+        if (!values.ok()) return values.error();
+        if (values.value() != expected.values) return Drift::modified;
     }
-    if (ops.fsync(file.fd()) != 0) return systemError(errno);
-    return file.close();
+    return Drift::none;
 }
 
-std::optional<Error> saveValues(const std::string& path, const Values& values, const FileOps& ops) {
+}  // namespace
+
+Result<Snapshot> loadState(const std::filesystem::path& path, const FileOps& ops) {
+    const auto opened = ops.open(path, OpenMode::read);
+    if (!opened.ok()) return opened.error();
+    OpenFile file(opened.value(), ops);
+    const auto stamp = regularFileStamp(file.handle(), ops);
+    if (!stamp.ok()) return stamp.error();
+    const auto values = readFields(file.handle(), ops);
+    if (!values.ok()) return values.error();
+    if (auto error = file.close()) return *error;
+
+    const int level = values.value()[kLevel];
+    if (level > kFields[kLevel].maxValue) {
+        return Error{kErrInvalidPropertyValue,
+                     "The stored level " + std::to_string(level) + " is above " +
+                         std::to_string(kFields[kLevel].maxValue) + ": Invalid property value"};
+    }
+    return Snapshot{values.value(), stamp.value()};
+}
+
+Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
+                         const std::optional<Snapshot>& expected, const FileOps& ops) {
+    // Reading as well lets Save compare the five bytes; a file that may only
+    // be written is saved all the same.
+    bool readable = true;
+    auto opened = ops.open(path, OpenMode::readWrite);
+    if (!opened.ok() && opened.error().number == kErrPermissionDenied) {
+        readable = false;
+        opened = ops.open(path, OpenMode::write);
+    }
+    if (!opened.ok()) return opened.error();
+    OpenFile file(opened.value(), ops);
+    const auto stamp = regularFileStamp(file.handle(), ops);
+    if (!stamp.ok()) return stamp.error();
+
+    if (expected) {
+        const auto drift = driftSince(*expected, stamp.value(),
+                                      readable ? std::optional(file.handle()) : std::nullopt, ops);
+        if (!drift.ok()) return drift.error();
+        if (drift.value() != Drift::none) {
+            if (auto error = file.close()) return *error;
+            return Saved{drift.value(), stamp.value()};
+        }
+    }
+
+    // Everything that can fail before the first field byte fails here: a
+    // file-size limit, or no room to grow a short file.
+    std::int64_t end = 0;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (edits[i]) end = std::max<std::int64_t>(end, kFields[i].offset() + 1);
+    }
+    if (end > 0) {
+        if (auto error = ops.reserve(file.handle(), end)) return *error;
+    }
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (!edits[i]) continue;
+        if (auto error = ops.writeByte(file.handle(), kFields[i].offset(), *edits[i])) {
+            return *error;
+        }
+    }
+    if (auto error = ops.flush(file.handle())) return *error;
+    const auto after = ops.info(file.handle());
+    if (!after.ok()) return after.error();
+    if (auto error = file.close()) return *error;
+    return Saved{Drift::none, after.value().stamp};
+}
+
+Result<Saved> saveValues(const std::filesystem::path& path, const Values& values,
+                         const std::optional<Snapshot>& expected, const FileOps& ops) {
     FieldEdits edits;
     for (std::size_t i = 0; i < kFields.size(); ++i) edits[i] = values[i];
-    return saveFields(path, edits, ops);
+    return saveFields(path, edits, expected, ops);
 }
 
 }  // namespace quorvane

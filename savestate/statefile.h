@@ -1,12 +1,14 @@
 // Positional access to a save-state file: each of Load and Save opens the
 // file, touches exactly the five field bytes one at a time at their offsets,
-// and closes it again. No other byte is read, buffered or rewritten.
+// and closes it again. No other byte is read, buffered or rewritten. Load
+// keeps a snapshot of what it read, so that Save can tell when the file on
+// disk is no longer the one that was loaded.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
-#include <string>
 
 #include "error.h"
 #include "fields.h"
@@ -14,23 +16,43 @@
 
 namespace quorvane {
 
-// Reads the five field bytes of an existing file opened for reading only.
-// A byte beyond the end of a short file reads as 0. A directory, any system
-// error, or a stored level above the highest level is an error.
-Result<Values> loadValues(const std::string& path, const FileOps& ops = FileOps::system());
+// What a Load saw: the five bytes, and which file held them in which state.
+struct Snapshot {
+    Values values{};
+    FileStamp stamp;
+};
+
+// Reads the five field bytes of an existing regular file opened for reading
+// only. A byte beyond the end of a short file reads as 0. Anything but a
+// regular file, any system error, or a stored level above the highest level
+// is an error.
+Result<Snapshot> loadState(const std::filesystem::path& path,
+                           const FileOps& ops = FileOps::system());
 
 // New bytes for some of the fields, in visiting order; an empty entry is left alone.
 using FieldEdits = std::array<std::optional<std::uint8_t>, kFields.size()>;
 
-// Writes the given field bytes in place into an existing file (never created
-// nor truncated), one at a time in visiting order, then flushes them to the
-// disk. A file shorter than a written field grows to end at it. Returns the
-// error, or nothing on success.
-[[nodiscard]] std::optional<Error> saveFields(const std::string& path, const FieldEdits& edits,
-                                              const FileOps& ops = FileOps::system());
+// How the file under a path differs from the snapshot a Save expected.
+enum class Drift { none, replaced, modified };
+
+struct Saved {
+    Drift drift = Drift::none;  // anything but none: nothing was written
+    FileStamp stamp;            // the file as the save left it
+};
+
+// Writes the given field bytes in place into an existing regular file (never
+// created nor truncated), one at a time in visiting order, then flushes them
+// to the disk. A file shorter than a written field is first grown to end at
+// it, in one step, before any field is written. With `expected`, nothing is
+// written when the path now leads to another file or the file changed since
+// that snapshot: its size, its time of last write, or one of the five bytes.
+Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
+                         const std::optional<Snapshot>& expected = std::nullopt,
+                         const FileOps& ops = FileOps::system());
 
 // Writes all five field bytes, as saveFields does.
-[[nodiscard]] std::optional<Error> saveValues(const std::string& path, const Values& values,
-                                              const FileOps& ops = FileOps::system());
+Result<Saved> saveValues(const std::filesystem::path& path, const Values& values,
+                         const std::optional<Snapshot>& expected = std::nullopt,
+                         const FileOps& ops = FileOps::system());
 
 }  // namespace quorvane

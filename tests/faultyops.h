@@ -1,60 +1,79 @@
-// A FileOps that records every call the file layer makes and can make one
-// chosen call fail, for fault-injection tests.
+// A FileOps that records every operation the core asks for and can make one
+// chosen operation fail, for fault-injection tests on any system.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <cerrno>
 
 #include "fileops.h"
 
 struct FaultyOps {
-    explicit FaultyOps(QString call = {}, int at = 1, int err = EIO)
-        : failCall(std::move(call)), failAt(at), error(err) {}
+    explicit FaultyOps(QString call = {}, int at = 1,
+                       quorvane::Error err = {quorvane::kErrDeviceIo, "Input/output error"})
+        : failCall(std::move(call)), failAt(at), error(std::move(err)) {}
 
-    QString failCall;   // "open", "pread", "pwrite", "fsync" or "close"; empty: none fails
-    int failAt;         // which call of that kind fails, counted from 1
-    int error;          // errno of the failure; 0 makes a read or write return 0 bytes
-    QStringList calls;  // "open", "pread 8277", "pwrite 8279", "fsync", "close"
+    QString failCall;        // "open", "info", "readByte", "writeByte", "reserve", "flush",
+                             // "close"; empty: none fails
+    int failAt;              // which operation of that kind fails, counted from 1
+    quorvane::Error error;   // what it fails with
+    QStringList calls;       // "open readWrite", "readByte 8277", "reserve 8304", "close"
     int opened = 0;
     int closed = 0;
 
     quorvane::FileOps ops() {
-        const quorvane::FileOps& real = quorvane::FileOps::system();
-        quorvane::FileOps ops;
-        ops.open = [this, &real](const char* path, int flags) {
-            if (fails("open")) return -1;
-            const int fd = real.open(path, flags);
-            opened += fd >= 0;
-            return fd;
+        using namespace quorvane;
+        const FileOps& real = FileOps::system();
+        FileOps ops;
+        ops.open = [this, &real](const std::filesystem::path& path,
+                                 OpenMode mode) -> Result<FileHandle> {
+            static const char* const modes[] = {"read", "readWrite", "write"};
+            if (fails(QStringLiteral("open %1").arg(modes[int(mode)]))) return error;
+            const auto handle = real.open(path, mode);
+            opened += handle.ok();
+            return handle;
         };
-        ops.pread = [this, &real](int fd, void* buffer, std::size_t count, off_t offset) {
-            if (fails(QStringLiteral("pread"), offset, count)) return ssize_t(error ? -1 : 0);
-            return real.pread(fd, buffer, count, offset);
+        ops.info = [this, &real](FileHandle file) -> Result<FileInfo> {
+            if (fails(QStringLiteral("info"))) return error;
+            return real.info(file);
         };
-        ops.pwrite = [this, &real](int fd, const void* buffer, std::size_t count, off_t offset) {
-            if (fails(QStringLiteral("pwrite"), offset, count)) return ssize_t(error ? -1 : 0);
-            return real.pwrite(fd, buffer, count, offset);
+        ops.readByte = [this, &real](FileHandle file,
+                                     std::int64_t offset) -> Result<std::optional<std::uint8_t>> {
+            if (fails(QStringLiteral("readByte %1").arg(offset))) return error;
+            return real.readByte(file, offset);
         };
-        ops.fsync = [this, &real](int fd) { return fails("fsync") ? -1 : real.fsync(fd); };
-        ops.close = [this, &real](int fd) {
-            ++closed;  // a failed close still releases the descriptor
-            const int result = real.close(fd);
-            return fails("close") ? -1 : result;
+        ops.writeByte = [this, &real](FileHandle file, std::int64_t offset,
+                                      std::uint8_t byte) -> std::optional<Error> {
+            if (fails(QStringLiteral("writeByte %1").arg(offset))) return error;
+            return real.writeByte(file, offset, byte);
+        };
+        ops.reserve = [this, &real](FileHandle file, std::int64_t size) -> std::optional<Error> {
+            if (fails(QStringLiteral("reserve %1").arg(size))) return error;
+            return real.reserve(file, size);
+        };
+        ops.flush = [this, &real](FileHandle file) -> std::optional<Error> {
+            if (fails(QStringLiteral("flush"))) return error;
+            return real.flush(file);
+        };
+        ops.close = [this, &real](FileHandle file) -> std::optional<Error> {
+            ++closed;  // a failed close still releases the handle
+            const auto result = real.close(file);
+            if (fails(QStringLiteral("close"))) return error;
+            return result;
         };
         return ops;
     }
 
+    // How many operations of a kind were asked for.
+    int count(const QString& kind) const {
+        int n = 0;
+        for (const QString& c : calls) n += c.section(' ', 0, 0) == kind;
+        return n;
+    }
+
 private:
-    bool fails(const QString& call, off_t offset = -1, std::size_t count = 1) {
-        QString entry = call;
-        if (offset >= 0) entry += QStringLiteral(" %1").arg(offset);
-        if (count != 1) entry += QStringLiteral(" count %1").arg(count);
+    bool fails(const QString& entry) {
         calls.append(entry);
-        int seen = 0;
-        for (const QString& c : calls) seen += c.section(' ', 0, 0) == call;
-        if (call != failCall || seen != failAt) return false;
-        errno = error;
-        return true;
+        const QString kind = entry.section(' ', 0, 0);
+        return kind == failCall && count(kind) == failAt;
     }
 };

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QString>
 
+#include <filesystem>
+
 #include "fields.h"
+#include "fileops.h"
 
 namespace fixtures {
 
@@ -43,7 +46,10 @@ inline QList<qsizetype> differences(const QByteArray& a, const QByteArray& b) {
     return result;
 }
 
-inline std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// A path as the core takes it.
+inline std::filesystem::path local(const QString& path) {
+    return quorvane::nativePath(path.toStdString());
+}
 
 }  // namespace fixtures
 

@@ -2,6 +2,8 @@
 // rules that turn typed text into bytes.
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <filesystem>
 #include <limits>
 #include <random>
 
@@ -17,13 +19,14 @@ using fixtures::makeState;
 using fixtures::readFile;
 using fixtures::writeFile;
 
+Q_DECLARE_METATYPE(quorvane::Drift)
+
 class TestSaveState : public QObject {
     Q_OBJECT
 
 private slots:
     void fieldTable_data();
     void fieldTable();
-    void gapBytesBelongToNoField();
 
     void load_data();
     void load();
@@ -45,7 +48,11 @@ private slots:
     void saveFailures_data();
     void saveFailures();
     void saveRandomEdits();
+    void saveChecksTheLoadedFile_data();
+    void saveChecksTheLoadedFile();
+    void saveStampIsTheNextSnapshot();
 
+    void loadAndSaveMakeOnlyTheirCalls_data();
     void loadAndSaveMakeOnlyTheirCalls();
     void loadFaults_data();
     void loadFaults();
@@ -62,11 +69,12 @@ void TestSaveState::fieldTable_data() {
     QTest::addColumn<long>("position");
     QTest::addColumn<long>("offset");
     QTest::addColumn<int>("maxValue");
-    QTest::newRow("Level") << int(kLevel) << 8278L << 0x2055L << 49;
-    QTest::newRow("Lives") << int(kLives) << 8280L << 0x2057L << 255;
-    QTest::newRow("Shots") << int(kShots) << 8281L << 0x2058L << 255;
-    QTest::newRow("Up/Down") << int(kUpDown) << 8302L << 0x206DL << 255;
-    QTest::newRow("Left/Right") << int(kLeftRight) << 8304L << 0x206FL << 255;
+    QTest::addColumn<int>("maxTyped");
+    QTest::newRow("Level") << int(kLevel) << 8278L << 0x2055L << 49 << 0;
+    QTest::newRow("Lives") << int(kLives) << 8280L << 0x2057L << 255 << 2;
+    QTest::newRow("Shots") << int(kShots) << 8281L << 0x2058L << 255 << 2;
+    QTest::newRow("Up/Down") << int(kUpDown) << 8302L << 0x206DL << 255 << 3;
+    QTest::newRow("Left/Right") << int(kLeftRight) << 8304L << 0x206FL << 255 << 3;
 }
 
 void TestSaveState::fieldTable() {
@@ -74,19 +82,14 @@ void TestSaveState::fieldTable() {
     QFETCH(long, position);
     QFETCH(long, offset);
     QFETCH(int, maxValue);
+    QFETCH(int, maxTyped);
     const Field& field = kFields.at(index);
     QCOMPARE(QString::fromUtf8(field.name.data(), field.name.size()),
              QString::fromUtf8(QTest::currentDataTag()));
     QCOMPARE(field.position, position);
     QCOMPARE(field.offset(), offset);
     QCOMPARE(field.maxValue, maxValue);
-}
-
-void TestSaveState::gapBytesBelongToNoField() {
-    for (const Field& field : kFields) {
-        QVERIFY(field.position != 8279);
-        QVERIFY(field.position != 8303);
-    }
+    QCOMPARE(field.maxTyped, maxTyped);
 }
 
 void TestSaveState::load_data() {
@@ -111,9 +114,10 @@ void TestSaveState::load() {
     const QByteArray bytes = makeState(size, stored);
     QVERIFY(writeFile(file, bytes));
 
-    const auto loaded = loadValues(local(file));
+    const auto loaded = loadState(local(file));
     QVERIFY2(loaded.ok(), loaded.error().text.c_str());
-    QCOMPARE(loaded.value(), expected);
+    QCOMPARE(loaded.value().values, expected);
+    QCOMPARE(loaded.value().stamp.size, size);
     QCOMPARE(readFile(file), bytes);
 }
 
@@ -121,26 +125,33 @@ void TestSaveState::loadFailures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("errorNumber");
-    QTest::newRow("missing file") << QStringLiteral("missing.st0") << -1 << 53;
-    QTest::newRow("directory") << QStringLiteral("folder.st0") << -1 << 75;
-    QTest::newRow("level 50") << QStringLiteral("level50.st0") << 50 << kErrInvalidPropertyValue;
-    QTest::newRow("level 255") << QStringLiteral("level255.st0") << 255 << kErrInvalidPropertyValue;
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing file") << QStringLiteral("missing.st0") << -1 << 53 << QString();
+    QTest::newRow("directory") << QStringLiteral("folder.st0") << -1 << 75
+                               << "It is not a regular file but a directory";
+    QTest::newRow("level 50") << QStringLiteral("level50.st0") << 50 << kErrInvalidPropertyValue
+                              << "The stored level 50 is above 49: Invalid property value";
+    QTest::newRow("level 255") << QStringLiteral("level255.st0") << 255
+                               << kErrInvalidPropertyValue
+                               << "The stored level 255 is above 49: Invalid property value";
 }
 
 void TestSaveState::loadFailures() {
     QFETCH(QString, name);
     QFETCH(int, level);
     QFETCH(int, errorNumber);
+    QFETCH(QString, text);
     const QString file = path(name);
     if (name.startsWith(QLatin1String("folder"))) QVERIFY(QDir().mkpath(file));
     if (level >= 0) {
         QVERIFY(writeFile(file, makeState(9000, Values{std::uint8_t(level), 1, 2, 3, 4})));
     }
 
-    const auto loaded = loadValues(local(file));
+    const auto loaded = loadState(local(file));
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().number, errorNumber);
     QVERIFY(!loaded.error().text.empty());
+    if (!text.isEmpty()) QCOMPARE(QString::fromStdString(loaded.error().text), text);
     if (level < 0 && !name.startsWith(QLatin1String("folder"))) {
         QVERIFY2(!QFile::exists(file), "loading must never create the file");
     }
@@ -317,7 +328,9 @@ void TestSaveState::saveWritesOnlyTheFields() {
     const QByteArray before = makeState(size, Values{12, 5, 0, 128, 64});
     QVERIFY(writeFile(file, before));
 
-    QVERIFY(!saveValues(local(file), saved).has_value());
+    const auto result = saveValues(local(file), saved);
+    QVERIFY2(result.ok(), result.ok() ? "" : result.error().text.c_str());
+    QCOMPARE(result.value().drift, Drift::none);
 
     const QByteArray after = readFile(file);
     QCOMPARE(after.size(), sizeAfter);
@@ -330,9 +343,9 @@ void TestSaveState::saveWritesOnlyTheFields() {
         for (const Field& field : kFields) isField = isField || field.offset() == gap;
         if (!isField) QCOMPARE(after[gap], '\0');
     }
-    const auto reloaded = loadValues(local(file));
+    const auto reloaded = loadState(local(file));
     QVERIFY(reloaded.ok());
-    QCOMPARE(reloaded.value(), saved);
+    QCOMPARE(reloaded.value().values, saved);
 }
 
 void TestSaveState::saveFailures_data() {
@@ -340,17 +353,16 @@ void TestSaveState::saveFailures_data() {
     QTest::addColumn<int>("errorNumber");
     QTest::newRow("missing file is not created") << path("gone.st0") << 53;
     QTest::newRow("directory") << path("folder.st0") << 75;
-    QTest::newRow("full disk") << QStringLiteral("/dev/full") << 61;
 }
 
 void TestSaveState::saveFailures() {
     QFETCH(QString, target);
     QFETCH(int, errorNumber);
     if (target.endsWith("folder.st0")) QVERIFY(QDir().mkpath(target));
-    const auto error = saveValues(local(target), Values{1, 2, 3, 4, 5});
-    QVERIFY(error.has_value());
-    QCOMPARE(error->number, errorNumber);
-    QVERIFY(!error->text.empty());
+    const auto result = saveValues(local(target), Values{1, 2, 3, 4, 5});
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().number, errorNumber);
+    QVERIFY(!result.error().text.empty());
     if (errorNumber == 53) QVERIFY(!QFile::exists(target));
 }
 
@@ -370,55 +382,173 @@ void TestSaveState::saveRandomEdits() {
         before[qsizetype(kFields[kLevel].offset())] = char(uniform(0, 49));
         QVERIFY(writeFile(file, before));
 
-        const auto loaded = loadValues(local(file));
+        const auto loaded = loadState(local(file));
         QVERIFY(loaded.ok());
-        Values edited = loaded.value();
+        Values edited = loaded.value().values;
         QList<qsizetype> expected;
         for (std::size_t i = 0; i < kFields.size(); ++i) {
             if (uniform(0, 1)) edited[i] = std::uint8_t(uniform(0, kFields[i].maxValue));
-            if (edited[i] != loaded.value()[i]) expected.append(kFields[i].offset());
+            if (edited[i] != loaded.value().values[i]) expected.append(kFields[i].offset());
         }
-        QVERIFY(!saveValues(local(file), edited).has_value());
+        const auto saved = saveValues(local(file), edited, loaded.value());
+        QVERIFY(saved.ok() && saved.value().drift == Drift::none);
         QCOMPARE(differences(before, readFile(file)), expected);
     }
 }
 
+void TestSaveState::saveChecksTheLoadedFile_data() {
+    QTest::addColumn<QString>("change");  // what happens to the file between Load and Save
+    QTest::addColumn<Drift>("drift");
+    QTest::newRow("nothing") << "nothing" << Drift::none;
+    QTest::newRow("another file put in its place") << "replace" << Drift::replaced;
+    QTest::newRow("rewritten in place") << "rewrite" << Drift::modified;
+    QTest::newRow("truncated") << "truncate" << Drift::modified;
+    QTest::newRow("grown") << "grow" << Drift::modified;
+    QTest::newRow("time of last write moved") << "touch" << Drift::modified;
+    QTest::newRow("a field byte changed, time put back") << "field" << Drift::modified;
+    QTest::newRow("another byte changed, time put back") << "other" << Drift::none;
+}
+
+void TestSaveState::saveChecksTheLoadedFile() {
+    QFETCH(QString, change);
+    QFETCH(Drift, drift);
+    namespace fs = std::filesystem;
+    const QString file = path(QStringLiteral("drift.st0"));
+    const fs::path native = local(file);
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const auto loaded = loadState(native);
+    QVERIFY(loaded.ok());
+    const auto loadedTime = fs::last_write_time(native);
+
+    const auto patch = [&](qsizetype offset, char byte) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(offset) && f.putChar(byte));
+    };
+    if (change == "replace") {
+        const QString other = path(QStringLiteral("other.tmp"));
+        QVERIFY(writeFile(other, makeState(9000, Values{12, 5, 0, 128, 64})));
+        fs::rename(local(other), native);
+    } else if (change == "rewrite") {
+        QVERIFY(writeFile(file, makeState(9000, Values{30, 31, 32, 33, 34})));
+    } else if (change == "truncate") {
+        QVERIFY(QFile::resize(file, 100));
+    } else if (change == "grow") {
+        QVERIFY(QFile::resize(file, 9500));
+    } else if (change == "touch") {
+        fs::last_write_time(native, loadedTime - std::chrono::seconds(10));
+    } else if (change == "field") {
+        patch(kFields[kShots].offset(), 9);
+        fs::last_write_time(native, loadedTime);
+    } else if (change == "other") {
+        patch(100, 'x');
+        fs::last_write_time(native, loadedTime);
+    }
+    const QByteArray before = readFile(file);
+
+    const Values saved{1, 2, 3, 4, 5};
+    const auto result = saveValues(native, saved, loaded.value());
+    QVERIFY2(result.ok(), result.ok() ? "" : result.error().text.c_str());
+    QCOMPARE(result.value().drift, drift);
+    if (drift != Drift::none) {
+        QCOMPARE(readFile(file), before);  // nothing written
+        return;
+    }
+    QByteArray expected = before;
+    for (std::size_t i = 0; i < kFields.size(); ++i) expected[qsizetype(kFields[i].offset())] = char(saved[i]);
+    QCOMPARE(readFile(file), expected);
+}
+
+void TestSaveState::saveStampIsTheNextSnapshot() {
+    const QString file = path(QStringLiteral("again.st0"));
+    QVERIFY(writeFile(file, makeState(100, Values{})));
+    const auto loaded = loadState(local(file));
+    QVERIFY(loaded.ok());
+
+    const Values first{1, 2, 3, 4, 5};
+    const auto saved = saveValues(local(file), first, loaded.value());
+    QVERIFY(saved.ok() && saved.value().drift == Drift::none);
+    const auto reloaded = loadState(local(file));
+    QVERIFY(reloaded.ok());
+    QCOMPARE(saved.value().stamp, reloaded.value().stamp);  // grown to 8304 and written
+    QCOMPARE(saved.value().stamp.size, 8304);
+
+    const auto again =
+        saveValues(local(file), Values{6, 7, 8, 9, 10}, Snapshot{first, saved.value().stamp});
+    QVERIFY(again.ok());
+    QCOMPARE(again.value().drift, Drift::none);
+    QCOMPARE(loadState(local(file)).value().values, (Values{6, 7, 8, 9, 10}));
+}
+
+void TestSaveState::loadAndSaveMakeOnlyTheirCalls_data() {
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<bool>("snapshot");  // Save compares with what Load saw
+    QTest::addColumn<bool>("writeOnly");  // the file may be written but not read
+    QTest::addColumn<QStringList>("expected");
+    const QStringList reads{"readByte 8277", "readByte 8279", "readByte 8280", "readByte 8301",
+                            "readByte 8303"};
+    const QStringList writes{"reserve 8304",   "writeByte 8277", "writeByte 8279",
+                             "writeByte 8280", "writeByte 8301", "writeByte 8303",
+                             "flush",          "info"};
+    QTest::newRow("load") << true << false << false
+                          << QStringList{"open read", "info"} + reads + QStringList{"close"};
+    QTest::newRow("save after load")
+        << false << true << false
+        << QStringList{"open readWrite", "info"} + reads + writes + QStringList{"close"};
+    QTest::newRow("save without load")
+        << false << false << false
+        << QStringList{"open readWrite", "info"} + writes + QStringList{"close"};
+    QTest::newRow("save into a file that may only be written")
+        << false << true << true
+        << QStringList{"open readWrite", "open write", "info"} + writes + QStringList{"close"};
+}
+
 void TestSaveState::loadAndSaveMakeOnlyTheirCalls() {
+    QFETCH(bool, load);
+    QFETCH(bool, snapshot);
+    QFETCH(bool, writeOnly);
+    QFETCH(QStringList, expected);
     const QString file = path(QStringLiteral("calls.st0"));
     QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    FaultyOps recorder;
-    QVERIFY(loadValues(local(file), recorder.ops()).ok());
-    QCOMPARE(recorder.calls, QStringList({"open", "pread 8277", "pread 8279", "pread 8280",
-                                          "pread 8301", "pread 8303", "close"}));
-    recorder.calls.clear();
-    QVERIFY(!saveValues(local(file), Values{1, 2, 3, 4, 5}, recorder.ops()).has_value());
-    QCOMPARE(recorder.calls, QStringList({"open", "pwrite 8277", "pwrite 8279", "pwrite 8280",
-                                          "pwrite 8301", "pwrite 8303", "fsync", "close"}));
+    const auto loaded = loadState(local(file));
+    QVERIFY(loaded.ok());
+
+    FaultyOps recorder = writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"})
+                                   : FaultyOps();
+    if (load) {
+        QVERIFY(loadState(local(file), recorder.ops()).ok());
+    } else {
+        const auto saved =
+            saveValues(local(file), Values{1, 2, 3, 4, 5},
+                       snapshot ? std::optional(loaded.value()) : std::nullopt, recorder.ops());
+        QVERIFY(saved.ok() && saved.value().drift == Drift::none);
+        QCOMPARE(loadState(local(file)).value().values, (Values{1, 2, 3, 4, 5}));
+    }
+    QCOMPARE(recorder.calls, expected);
+    QCOMPARE(recorder.opened, recorder.closed);
 }
 
 void TestSaveState::loadFaults_data() {
     QTest::addColumn<QString>("call");
     QTest::addColumn<int>("at");
-    QTest::addColumn<int>("error");
-    QTest::addColumn<int>("errorNumber");
-    QTest::newRow("open refused") << "open" << 1 << EACCES << 70;
-    QTest::newRow("first read") << "pread" << 1 << EIO << 57;
-    QTest::newRow("last read") << "pread" << 5 << EIO << 57;
-    QTest::newRow("close") << "close" << 1 << EIO << 57;
+    QTest::newRow("open") << "open" << 1;
+    QTest::newRow("info") << "info" << 1;
+    QTest::newRow("first read") << "readByte" << 1;
+    QTest::newRow("last read") << "readByte" << 5;
+    QTest::newRow("close") << "close" << 1;
 }
 
 void TestSaveState::loadFaults() {
     QFETCH(QString, call);
     QFETCH(int, at);
-    QFETCH(int, error);
-    QFETCH(int, errorNumber);
     const QString file = path(QStringLiteral("fault.st0"));
     const QByteArray before = makeState(9000, Values{12, 5, 0, 128, 64});
     QVERIFY(writeFile(file, before));
-    FaultyOps faulty{call, at, error};
-    const auto loaded = loadValues(local(file), faulty.ops());
+    const Error injected{kErrDeviceIo, "Input/output error"};
+    FaultyOps faulty{call, at, injected};
+    const auto loaded = loadState(local(file), faulty.ops());
     QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.error().number, errorNumber);
+    QCOMPARE(loaded.error().number, injected.number);
+    QCOMPARE(loaded.error().text, injected.text);
     QCOMPARE(faulty.opened, faulty.closed);
     QCOMPARE(readFile(file), before);
 }
@@ -426,37 +556,39 @@ void TestSaveState::loadFaults() {
 void TestSaveState::saveFaults_data() {
     QTest::addColumn<QString>("call");
     QTest::addColumn<int>("at");
-    QTest::addColumn<int>("error");
     QTest::addColumn<int>("errorNumber");
     QTest::addColumn<int>("written");  // fields in the file before the failure
-    QTest::newRow("open: gone") << "open" << 1 << ENOENT << 53 << 0;
-    QTest::newRow("open: read-only file system") << "open" << 1 << EROFS << 70 << 0;
-    QTest::newRow("first write: disk full") << "pwrite" << 1 << ENOSPC << 61 << 0;
-    QTest::newRow("first write: nothing written") << "pwrite" << 1 << 0 << 57 << 0;
-    QTest::newRow("second write") << "pwrite" << 2 << EIO << 57 << 1;
-    QTest::newRow("third write") << "pwrite" << 3 << EIO << 57 << 2;
-    QTest::newRow("fourth write") << "pwrite" << 4 << EDQUOT << 61 << 3;
-    QTest::newRow("fifth write") << "pwrite" << 5 << ENOSPC << 61 << 4;
-    QTest::newRow("flush") << "fsync" << 1 << EIO << 57 << 5;
-    QTest::newRow("close") << "close" << 1 << EIO << 57 << 5;
+    QTest::newRow("open: gone") << "open" << 1 << 53 << 0;
+    QTest::newRow("what it is") << "info" << 1 << 57 << 0;
+    QTest::newRow("comparing with the loaded bytes") << "readByte" << 3 << 57 << 0;
+    QTest::newRow("room for the fields: size limit") << "reserve" << 1 << 61 << 0;
+    QTest::newRow("first write: disk full") << "writeByte" << 1 << 61 << 0;
+    QTest::newRow("second write") << "writeByte" << 2 << 57 << 1;
+    QTest::newRow("third write") << "writeByte" << 3 << 57 << 2;
+    QTest::newRow("fourth write") << "writeByte" << 4 << 61 << 3;
+    QTest::newRow("fifth write") << "writeByte" << 5 << 61 << 4;
+    QTest::newRow("flush") << "flush" << 1 << 57 << 5;
+    QTest::newRow("what it is afterwards") << "info" << 2 << 57 << 5;
+    QTest::newRow("close") << "close" << 1 << 57 << 5;
 }
 
 void TestSaveState::saveFaults() {
     QFETCH(QString, call);
     QFETCH(int, at);
-    QFETCH(int, error);
     QFETCH(int, errorNumber);
     QFETCH(int, written);
     const QString file = path(QStringLiteral("fault.st0"));
     const Values old{12, 5, 0, 128, 64};
     const Values saved{1, 2, 3, 4, 5};
     QVERIFY(writeFile(file, makeState(9000, old)));
-    FaultyOps faulty{call, at, error};
+    const auto loaded = loadState(local(file));
+    QVERIFY(loaded.ok());
+    FaultyOps faulty{call, at, {errorNumber, "injected"}};
 
-    const auto failure = saveValues(local(file), saved, faulty.ops());
-    QVERIFY2(failure.has_value(), "a failure must never be reported as success");
-    QCOMPARE(failure->number, errorNumber);
-    QVERIFY(!failure->text.empty());
+    const auto failure = saveValues(local(file), saved, loaded.value(), faulty.ops());
+    QVERIFY2(!failure.ok(), "a failure must never be reported as success");
+    QCOMPARE(failure.error().number, errorNumber);
+    QCOMPARE(failure.error().text, std::string("injected"));
     QCOMPARE(faulty.opened, faulty.closed);
     Values expected = old;  // the writes before the failure are in the file, no others
     for (int i = 0; i < written; ++i) expected[i] = saved[i];
