@@ -126,10 +126,9 @@ int run(int argc, char** argv) {
     showCommand->add_flag("--json", json, "Print one JSON object instead");
 
     std::array<std::optional<std::string>, kFields.size()> texts;
-    auto* setCommand = app.add_subcommand(
-        "set", "Write the named values in place; the level 0.." +
-                   std::to_string(kFields[kLevel].maxValue) + ", the others 0.." +
-                   std::to_string(kByteMax));
+    auto* setCommand = app.add_subcommand("set", "Write the named values in place; the level 0.." +
+                                                     std::to_string(kFields[kLevel].maxValue) +
+                                                     ", the others 0.." + std::to_string(kByteMax));
     setCommand->add_option("FILE", file, "Save state to change")->required();
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         setCommand->add_option(kOptions[i].option, texts[i],

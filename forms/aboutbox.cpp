@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "appicon.h"
 #include "design.h"
@@ -82,6 +83,11 @@ AboutBox::AboutBox(QWidget* parent) : QWidget(parent, Qt::Window) {
     if (const QScreen* screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+
+    // Owned by the main window, yet a window in its own right rather than one
+    // kept above it: the program runs on until this window is closed too.
+    winId();
+    windowHandle()->setTransientParent(nullptr);
 }
 
 void AboutBox::fill(const Texts& texts) {

@@ -98,10 +98,12 @@ void MainForm::createControls() {
 
     Frame2 = place(new QGroupBox(QStringLiteral("Pibbet Stats"), client), QStringLiteral("Frame2"),
                    twipRect(120, 120, 2415, 1575));
-    txtLives = makeBox(QStringLiteral("txtLives"), quorvane::kLives, twipRect(120, 480, 975, 285), Frame2);
+    txtLives =
+        makeBox(QStringLiteral("txtLives"), quorvane::kLives, twipRect(120, 480, 975, 285), Frame2);
     Label2[0] = makeLabel(QStringLiteral("Label2_0"), QStringLiteral("Lives"),
                           twipRect(120, 240, 495, 255), txtLives, Frame2);
-    txtShots = makeBox(QStringLiteral("txtShots"), quorvane::kShots, twipRect(120, 1080, 975, 285), Frame2);
+    txtShots = makeBox(QStringLiteral("txtShots"), quorvane::kShots, twipRect(120, 1080, 975, 285),
+                       Frame2);
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Shots"),
                        twipRect(120, 840, 615, 255), txtShots, Frame2);
     cmbLevel =
@@ -111,11 +113,12 @@ void MainForm::createControls() {
 
     Frame1 = place(new QGroupBox(QStringLiteral("Position"), client), QStringLiteral("Frame1"),
                    twipRect(2640, 120, 2295, 1575));
-    txtUpDown = makeBox(QStringLiteral("txtUpDown"), quorvane::kUpDown, twipRect(120, 480, 975, 285), Frame1);
+    txtUpDown = makeBox(QStringLiteral("txtUpDown"), quorvane::kUpDown,
+                        twipRect(120, 480, 975, 285), Frame1);
     Label2[1] = makeLabel(QStringLiteral("Label2_1"), QStringLiteral("Up/Down"),
                           twipRect(120, 240, 735, 255), txtUpDown, Frame1);
-    txtLeftRight =
-        makeBox(QStringLiteral("txtLeftRight"), quorvane::kLeftRight, twipRect(1200, 480, 975, 285), Frame1);
+    txtLeftRight = makeBox(QStringLiteral("txtLeftRight"), quorvane::kLeftRight,
+                           twipRect(1200, 480, 975, 285), Frame1);
     Label2[2] = makeLabel(QStringLiteral("Label2_2"), QStringLiteral("Left/Right"),
                           twipRect(1200, 240, 735, 255), txtLeftRight, Frame1);
     Line1 = new LineShape(twipPoint(1200, 480), twipPoint(1080, 720), Frame1);
@@ -225,8 +228,8 @@ void MainForm::mnuSave_Click() {
     auto saved = quorvane::saveValues(localPath(currentFile_), values.value(), loaded_, fileOps_);
     if (saved.ok() && saved.value().drift != quorvane::Drift::none) {
         if (!confirmOverwrite(saved.value().drift)) return;
-        saved = quorvane::saveValues(localPath(currentFile_), values.value(), std::nullopt,
-                                     fileOps_);
+        saved =
+            quorvane::saveValues(localPath(currentFile_), values.value(), std::nullopt, fileOps_);
     }
     if (!saved.ok()) {
         reportError(tr("Could not save"), currentFile_, saved.error());

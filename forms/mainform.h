@@ -73,10 +73,10 @@ private:
 
     Dialogs& dialogs_;
     quorvane::FileOps fileOps_;
-    QString dialogFileName_;       // last file accepted in the Open dialog
-    QString currentFile_;          // last file loaded successfully
+    QString dialogFileName_;                    // last file accepted in the Open dialog
+    QString currentFile_;                       // last file loaded successfully
     std::optional<quorvane::Snapshot> loaded_;  // that file as Load or the last Save left it
-    QPointer<AboutBox> aboutBox_;  // a window of its own; gone once closed
+    QPointer<AboutBox> aboutBox_;               // a window of its own; gone once closed
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;

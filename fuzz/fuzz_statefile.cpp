@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(readAll(path) == before, "load changes nothing");
 
-    const auto saved = saveFields(path, edits, loaded.ok() ? std::optional(loaded.value()) : std::nullopt);
+    const auto saved =
+        saveFields(path, edits, loaded.ok() ? std::optional(loaded.value()) : std::nullopt);
     require(saved.ok() && saved.value().drift == Drift::none, "save succeeds into the loaded file");
     const auto after = readAll(path);
     std::size_t length = before.size();

@@ -83,7 +83,6 @@ const PosixCalls& PosixCalls::system() {
         [](int fd, const void* buffer, std::size_t count, off_t offset) {
             return ::pwrite(fd, buffer, count, offset);
         },
-        [](int fd, off_t size) { return ::ftruncate(fd, size); },
         [](int fd) { return ::fsync(fd); },
         [](int fd) { return ::close(fd); },
         [](int resource, struct rlimit* limit) { return ::getrlimit(resource, limit); },
@@ -104,11 +103,10 @@ FileOps posixFileOps(const PosixCalls& calls) {
     ops.info = [calls](FileHandle file) -> Result<FileInfo> {
         struct stat info {};
         if (calls.fstat(int(file), &info) != 0) return errorFromErrno(errno);
-        return FileInfo{kindOf(info.st_mode),
-                        {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino),
-                         std::int64_t(info.st_size),
-                         std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 +
-                             info.st_mtim.tv_nsec}};
+        return FileInfo{
+            kindOf(info.st_mode),
+            {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
+             std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec}};
     };
     ops.readByte = [calls](FileHandle file,
                            std::int64_t offset) -> Result<std::optional<std::uint8_t>> {
@@ -138,9 +136,13 @@ FileOps posixFileOps(const PosixCalls& calls) {
         struct stat info {};
         if (calls.fstat(int(file), &info) != 0) return errorFromErrno(errno);
         if (info.st_size >= size) return std::nullopt;
-        if (retryOnInterrupt([&] { return calls.ftruncate(int(file), off_t(size)); }) != 0) {
-            return errorFromErrno(errno);
-        }
+        // A zero as the new last byte grows the file in one step; unlike a
+        // truncate it can never shorten a file that another program grew.
+        const unsigned char zero = 0;
+        const ssize_t n =
+            retryOnInterrupt([&] { return calls.pwrite(int(file), &zero, 1, off_t(size - 1)); });
+        if (n < 0) return errorFromErrno(errno);
+        if (n != 1) return errorFromErrno(EIO);
         return std::nullopt;
     };
     ops.flush = [calls](FileHandle file) -> std::optional<Error> {

@@ -18,7 +18,6 @@ struct PosixCalls {
     std::function<int(int fd, struct stat* info)> fstat;
     std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)> pread;
     std::function<ssize_t(int fd, const void* buffer, std::size_t count, off_t offset)> pwrite;
-    std::function<int(int fd, off_t size)> ftruncate;
     std::function<int(int fd)> fsync;
     std::function<int(int fd)> close;
     std::function<int(int resource, struct rlimit* limit)> getrlimit;

@@ -1,4 +1,4 @@
-// Stands in for the Open dialog and the message box: answers from a queue and
+// Stands in for the Open dialog and the message boxes: answers from queues and
 // records what the window asked and said, so no test ever blocks.
 #pragma once
 
@@ -13,6 +13,12 @@ struct ShownMessage {
     QString text;
 };
 
+struct AskedQuestion {
+    QString title;
+    QString text;
+    QString goAhead;
+};
+
 class FakeDialogs final : public Dialogs {
 public:
     QStringList answers;  // one per Open dialog; an empty string cancels
@@ -20,6 +26,8 @@ public:
     QStringList filters;
     QStringList startFiles;
     QList<ShownMessage> messages;
+    QList<bool> confirmations;  // one per question; none left: the default, which does not go ahead
+    QList<AskedQuestion> questions;
 
     QString getOpenFileName(QWidget*, const QString& title, const QString& startFile,
                             const QString& filter) override {
@@ -32,5 +40,11 @@ public:
     void showMessage(QWidget*, QMessageBox::Icon icon, const QString& title,
                      const QString& text) override {
         messages.append({icon, title, text});
+    }
+
+    bool confirm(QWidget*, const QString& title, const QString& text,
+                 const QString& goAhead) override {
+        questions.append({title, text, goAhead});
+        return !confirmations.isEmpty() && confirmations.takeFirst();
     }
 };

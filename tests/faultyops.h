@@ -12,11 +12,11 @@ struct FaultyOps {
                        quorvane::Error err = {quorvane::kErrDeviceIo, "Input/output error"})
         : failCall(std::move(call)), failAt(at), error(std::move(err)) {}
 
-    QString failCall;        // "open", "info", "readByte", "writeByte", "reserve", "flush",
-                             // "close"; empty: none fails
-    int failAt;              // which operation of that kind fails, counted from 1
-    quorvane::Error error;   // what it fails with
-    QStringList calls;       // "open readWrite", "readByte 8277", "reserve 8304", "close"
+    QString failCall;       // "open", "info", "readByte", "writeByte", "reserve", "flush",
+                            // "close"; empty: none fails
+    int failAt;             // which operation of that kind fails, counted from 1
+    quorvane::Error error;  // what it fails with
+    QStringList calls;      // "open readWrite", "readByte 8277", "reserve 8304", "close"
     int opened = 0;
     int closed = 0;
 

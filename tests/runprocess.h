@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <functional>
 
 struct Run {
     int code = -1;  // -1: it did not end normally in time
@@ -10,15 +11,24 @@ struct Run {
     QString err;
 };
 
-// `environment` adds NAME=value entries to this process's environment.
+struct RunOptions {
+    QStringList environment;        // NAME=value entries added to this process's
+    QString outputFile;             // where standard output goes instead of `out`
+    std::function<void()> inChild;  // runs in the child just before the program starts
+};
+
 inline Run runProcess(const QString& program, const QStringList& arguments,
-                      const QStringList& environment = {}) {
+                      const RunOptions& options = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& entry : environment) {
+    for (const QString& entry : options.environment) {
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     }
     process.setProcessEnvironment(env);
+    if (!options.outputFile.isEmpty()) process.setStandardOutputFile(options.outputFile);
+#ifdef Q_OS_UNIX
+    if (options.inChild) process.setChildProcessModifier(options.inChild);
+#endif
     process.start(program, arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
         return {};

@@ -1,8 +1,14 @@
 // quorvane-state run as a process on generated save states.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,8 +22,8 @@ using fixtures::writeFile;
 using quorvane::Values;
 
 namespace {
-Run run(const QStringList& arguments) {
-    return runProcess(QStringLiteral(QUORVANE_STATE), arguments);
+Run run(const QStringList& arguments, const RunOptions& options = {}) {
+    return runProcess(QStringLiteral(QUORVANE_STATE), arguments, options);
 }
 }  // namespace
 
@@ -28,12 +34,16 @@ private slots:
     void showText_data();
     void showText();
     void showJson();
+    void showJsonOfANameThatIsNotUtf8();
+    void showOutputThatCannotBeWritten();
     void showFailures_data();
     void showFailures();
     void set_data();
     void set();
     void refusals_data();
     void refusals();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
     void helpAndVersion();
     void systemCallsOfShowAndSet_data();
     void systemCallsOfShowAndSet();
@@ -84,6 +94,44 @@ void TestCli::showJson() {
     QCOMPARE(object.size(), 6);
 }
 
+void TestCli::showJsonOfANameThatIsNotUtf8() {
+    // "café.st0" in Latin-1: the é is a byte that UTF-8 never has on its own.
+    const QByteArray name = QFile::encodeName(dir_.path()) + "/caf\xe9.st0";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    const auto removeFile = qScopeGuard([&] { ::unlink(name.constData()); });
+    const QByteArray bytes = makeState(9000, {1, 2, 3, 4, 5});
+    QCOMPARE(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+    ::close(fd);
+
+    // A shell hands the name over as the bytes it is; QProcess would recode it.
+    QProcess process;
+    process.start("/bin/sh",
+                  {"-c", "exec \"$0\" show --json \"$(printf '%s/caf\\351.st0' \"$1\")\"",
+                   QStringLiteral(QUORVANE_STATE), dir_.path()});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QJsonParseError error;
+    const QJsonObject object =
+        QJsonDocument::fromJson(process.readAllStandardOutput(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(object.value("file").toString(), dir_.path() + QStringLiteral("/caf\uFFFD.st0"));
+    QCOMPARE(object.value("left_right").toInt(), 5);
+}
+
+void TestCli::showOutputThatCannotBeWritten() {
+    if (!QFile::exists("/dev/full")) QSKIP("needs /dev/full");
+    const QString file = stateFile({12, 5, 0, 128, 64});
+    for (const QStringList& arguments : {QStringList{"show", file}, {"show", "--json", file}}) {
+        RunOptions toFullDisk;
+        toFullDisk.outputFile = "/dev/full";
+        const Run result = run(arguments, toFullDisk);
+        QCOMPARE(result.code, 1);
+        QVERIFY2(result.err.contains("could not write the output: No space left on device"),
+                 qPrintable(result.err));
+    }
+}
+
 void TestCli::showFailures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
@@ -93,13 +141,19 @@ void TestCli::showFailures_data() {
                                << "error 75";
     QTest::newRow("level 60") << "state.st0"
                               << "error 380";
+    QTest::newRow("device") << "/dev/zero"
+                            << "is not a regular file but a character device (error 75)";
+    QTest::newRow("fifo") << "fifo.st0"
+                          << "is not a regular file but a pipe (error 75)";
 }
 
 void TestCli::showFailures() {
     QFETCH(QString, name);
     QFETCH(QString, message);
     stateFile({60, 1, 2, 3, 4});
-    const Run result = run({"show", dir_.filePath(name)});
+    const QString fifo = dir_.filePath("fifo.st0");
+    if (!QFile::exists(fifo)) QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const Run result = run({"show", QDir(dir_.path()).absoluteFilePath(name)});
     QCOMPARE(result.code, 1);
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
@@ -142,11 +196,14 @@ void TestCli::refusals_data() {
     QTest::newRow("hex") << QStringList{"set", "FILE", "--left-right", "0x10"} << 2 << "\"0x10\"";
     QTest::newRow("empty") << QStringList{"set", "FILE", "--shots", ""} << 2 << "\"\"";
     QTest::newRow("nothing to set") << QStringList{"set", "FILE"} << 2 << "at least one";
-    QTest::newRow("unknown option") << QStringList{"set", "FILE", "--health", "3"} << 2 << "";
-    QTest::newRow("no command") << QStringList{} << 2 << "";
+    QTest::newRow("unknown option")
+        << QStringList{"set", "FILE", "--health", "3"} << 2 << "not expected: 3 --health";
+    QTest::newRow("no command") << QStringList{} << 2 << "A subcommand is required";
     QTest::newRow("missing file") << QStringList{"set", "MISSING", "--lives", "1"} << 1
                                   << "error 53";
     QTest::newRow("directory") << QStringList{"set", "DIR", "--lives", "1"} << 1 << "error 75";
+    QTest::newRow("device") << QStringList{"set", "/dev/null", "--lives", "1"} << 1
+                            << "is not a regular file but a character device (error 75)";
 }
 
 void TestCli::refusals() {
@@ -168,6 +225,37 @@ void TestCli::refusals() {
     QVERIFY(!QFile::exists(missing));
 }
 
+void TestCli::fileSizeLimit_data() {
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("empty file") << qsizetype(0) << 8000;
+    QTest::newRow("8290 bytes") << qsizetype(8290) << 8000;
+    QTest::newRow("9 KB") << qsizetype(9216) << 8000;
+    QTest::newRow("9 KB, limit among the fields") << qsizetype(9216) << 8290;
+}
+
+// A real limit on the child: the kernel refuses the write and would end the
+// program with SIGXFSZ unless it is ignored.
+void TestCli::fileSizeLimit() {
+    QFETCH(qsizetype, size);
+    QFETCH(int, limit);
+    const QString file = stateFile({12, 5, 0, 128, 64}, size);
+    const QByteArray before = readFile(file);
+    const auto limitFileSize = [limit] {
+        const struct rlimit value { rlim_t(limit), rlim_t(limit) };
+        ::setrlimit(RLIMIT_FSIZE, &value);
+    };
+    RunOptions limited;
+    limited.inChild = limitFileSize;
+    const Run result = run({"set", file, "--level", "1", "--lives", "2", "--shots", "3",
+                            "--up-down", "4", "--left-right", "5"},
+                           limited);
+    QCOMPARE(result.code, 1);
+    QVERIFY2(result.err.contains("File too large") && result.err.contains("error 61"),
+             qPrintable(result.err));
+    QCOMPARE(readFile(file), before);
+}
+
 void TestCli::helpAndVersion() {
     const Run version = run({"--version"});
     QCOMPARE(version.code, 0);
@@ -185,16 +273,31 @@ void TestCli::helpAndVersion() {
 void TestCli::systemCallsOfShowAndSet_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("expected");  // from opening the save state to closing it
-    QTest::newRow("show")
-        << QStringList{"show"}
-        << QStringList{"openat O_RDONLY", "pread64 1 8277", "pread64 1 8279", "pread64 1 8280",
-                       "pread64 1 8301",  "pread64 1 8303", "close"};
+    QTest::newRow("show") << QStringList{"show"}
+                          << QStringList{"openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
+                                         "newfstatat",
+                                         "pread64 1 8277",
+                                         "pread64 1 8279",
+                                         "pread64 1 8280",
+                                         "pread64 1 8301",
+                                         "pread64 1 8303",
+                                         "close"};
     QTest::newRow("set") << QStringList{"set", "--level",   "1", "--lives",      "2", "--shots",
                                         "3",   "--up-down", "4", "--left-right", "5"}
-                         << QStringList{"openat O_WRONLY", "pwrite64 1 8277",
-                                        "pwrite64 1 8279", "pwrite64 1 8280",
-                                        "pwrite64 1 8301", "pwrite64 1 8303",
-                                        "fsync",           "close"};
+                         << QStringList{
+                                "openat O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
+                                "newfstatat",
+                                "prlimit64(0, RLIMIT_FSIZE, NULL, {rlim_cur=RLIM64_INFINITY, "
+                                "rlim_max=RLIM64_INFINITY}) = 0",
+                                "newfstatat",
+                                "pwrite64 1 8277",
+                                "pwrite64 1 8279",
+                                "pwrite64 1 8280",
+                                "pwrite64 1 8301",
+                                "pwrite64 1 8303",
+                                "fsync",
+                                "newfstatat",
+                                "close"};
 }
 
 void TestCli::systemCallsOfShowAndSet() {
@@ -218,7 +321,7 @@ void TestCli::systemCallsOfShowAndSet() {
     QVERIFY(trace.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(trace.readAll()).split('\n');
     const QRegularExpression open("^openat\\(AT_FDCWD, \"" + QRegularExpression::escape(file) +
-                                  "\", (O_RDONLY|O_WRONLY).*\\)\\s+= (\\d+)$");
+                                  "\", ([A-Z_|]+)\\)\\s+= (\\d+)$");
     QStringList calls;
     QString fd;
     for (const QString& line : lines) {
@@ -231,15 +334,19 @@ void TestCli::systemCallsOfShowAndSet() {
         }
         const QRegularExpression io("^(pread64|pwrite64)\\(" + fd +
                                     ", .*, (\\d+), (\\d+)\\)\\s+= 1$");
+        const QRegularExpression stat("^newfstatat\\(" + fd +
+                                      ", \"\", \\{st_mode=S_IFREG.*, AT_EMPTY_PATH\\) = 0$");
         if (const auto match = io.match(line); match.hasMatch()) {
             calls.append(match.captured(1) + ' ' + match.captured(2) + ' ' + match.captured(3));
+        } else if (stat.match(line).hasMatch()) {
+            calls.append("newfstatat");
         } else if (QRegularExpression("^fsync\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {
             calls.append("fsync");
         } else if (QRegularExpression("^close\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {
             calls.append("close");
             break;
         } else {
-            calls.append(line);  // anything else is a call too many
+            calls.append(line.simplified());  // anything else is a call too many
         }
     }
     QCOMPARE(calls, expected);

@@ -43,7 +43,8 @@ void TestDesktop::initTestCase() {
 
 void TestDesktop::editorCommandLine() {
     const QString editor = installed("bin/quorvane-editor");
-    const QStringList offscreen{"QT_QPA_PLATFORM=offscreen"};
+    RunOptions offscreen;
+    offscreen.environment = QStringList{"QT_QPA_PLATFORM=offscreen"};
     const Run version = runProcess(editor, {"--version"}, offscreen);
     QCOMPARE(version.code, 0);
     QCOMPARE(version.out.trimmed(), QStringLiteral("quorvane-editor 1.0.0"));

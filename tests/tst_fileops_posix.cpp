@@ -39,6 +39,7 @@ private slots:
     void onlyRegularFiles_data();
     void onlyRegularFiles();
     void linksAreFollowed();
+    void growingNeverShortens();
     void fileSizeLimit_data();
     void fileSizeLimit();
 
@@ -76,7 +77,7 @@ void TestFileOpsPosix::errorNumbers() {
 
 void TestFileOpsPosix::interruptedCallsAreRetried_data() {
     QTest::addColumn<QString>("call");
-    for (const char* call : {"open", "pread", "pwrite", "ftruncate", "fsync"}) {
+    for (const char* call : {"open", "pread", "pwrite", "fsync"}) {
         QTest::newRow(call) << QString::fromLatin1(call);
     }
 }
@@ -101,9 +102,6 @@ void TestFileOpsPosix::interruptedCallsAreRetried() {
     };
     calls.pwrite = [&](int fd, const void* buffer, std::size_t count, off_t offset) {
         return interrupted("pwrite") ? ssize_t(-1) : real.pwrite(fd, buffer, count, offset);
-    };
-    calls.ftruncate = [&](int fd, off_t size) {
-        return interrupted("ftruncate") ? -1 : real.ftruncate(fd, size);
     };
     calls.fsync = [&](int fd) { return interrupted("fsync") ? -1 : real.fsync(fd); };
     const FileOps ops = posixFileOps(calls);
@@ -231,6 +229,21 @@ void TestFileOpsPosix::linksAreFollowed() {
     QVERIFY(saved.ok() && saved.value().drift == Drift::none);
     QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));
     QCOMPARE(QFileInfo(link).symLinkTarget(), file);
+}
+
+void TestFileOpsPosix::growingNeverShortens() {
+    // Another program grows the file after Save has looked at its size.
+    PosixCalls calls = PosixCalls::system();
+    calls.fstat = [](int fd, struct stat* info) {
+        const int result = ::fstat(fd, info);
+        info->st_size = 100;
+        return result;
+    };
+    const QString file = path(QStringLiteral("grown.st0"));
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, posixFileOps(calls));
+    QVERIFY(saved.ok());
+    QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));
 }
 
 void TestFileOpsPosix::fileSizeLimit_data() {

@@ -2,6 +2,7 @@
 // the real controls.
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,24 +65,30 @@ private slots:
     void loadFailureKeepsEverything_data();
     void loadFailureKeepsEverything();
     void exitEndsEventLoop();
+    void labelsLieBeneathControls();
 
     void positionClamp_data();
     void positionClamp();
     void livesAndShotsAreNotClamped();
     void save_data();
     void save();
-    void saveTwiceLeavesFileUnchanged();
+    void saveTwiceWritesTheSameBytes();
     void shortFileEndsAtLeftRightAfterSave();
     void overflowWritesNothing();
     void saveToVanishedFileCreatesNothing();
-    void saveWriteFailureIsReported();
+    void saveAsksBeforeWritingIntoAChangedFile_data();
+    void saveAsksBeforeWritingIntoAChangedFile();
 
     void aboutBoxAsDesigned();
+    void aboutGeometry_data();
+    void aboutGeometry();
     void aboutFillsAndShowsModeless();
     void aboutTwiceKeepsOneWindow();
     void aboutExitThenAboutBuildsItAnew();
+    void aboutExitAnswersAClickAtItsCentre();
     void loadAndSaveWithAboutOpen();
-    void exitClosesAbout();
+    void aboutGoesWithTheMainWindow();
+    void closingTheMainWindowLeavesAboutOpen();
 
     void loadFileAsAtStart();
     void loadBadFileAtStartKeepsWindow();
@@ -90,8 +97,11 @@ private slots:
 
     void saveFaultKeepsWindowState_data();
     void saveFaultKeepsWindowState();
-    void saveIntoReplacedFile();
-    void saveIntoTruncatedFile();
+
+    void realOpenDialog();
+    void realMessagesArePlainText();
+    void realQuestionGoesAheadOnlyWhenAsked_data();
+    void realQuestionGoesAheadOnlyWhenAsked();
 
 private:
     template <class T>
@@ -102,6 +112,7 @@ private:
     }
     static AboutBox* openAboutBox();
     static void verifyCaptionsFit(const QWidget* window);
+    static void verifyLabelsBeneath(const QWidget* window);
     QLineEdit* box(const char* name) const { return child<QLineEdit>(name); }
     QAction* action(const char* name) const { return child<QAction>(name); }
     Shown shown() const;
@@ -150,6 +161,9 @@ void TestForms::startUpState() {
     QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));
     QVERIFY(form_->currentFile().isEmpty());
     QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(child<QGroupBox>("Frame2")->title(), QStringLiteral("Pibbet Stats"));
+    QCOMPARE(child<QGroupBox>("Frame1")->title(), QStringLiteral("Position"));
+    QCOMPARE(form_->focusWidget(), box("txtUpDown"));
     QVERIFY(!form_->windowIcon().isNull());
     QVERIFY(form_->windowIcon().availableSizes().contains(QSize(16, 16)));
     QVERIFY(form_->windowIcon().availableSizes().contains(QSize(32, 32)));
@@ -285,7 +299,7 @@ void TestForms::typedLengthLimit() {
     // A paste that would exceed the limit is refused as a whole.
     edit->clear();
     edit->insert(typed);
-    QVERIFY(edit->text().size() < typed.size());
+    QCOMPARE(edit->text(), QString());
 }
 
 void TestForms::loadShowsValues_data() {
@@ -349,27 +363,41 @@ void TestForms::cancelAfterLoadChangesNothing() {
 
 void TestForms::loadFailureKeepsEverything_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("level");  // -1: no file is written
-    QTest::addColumn<int>("errorNumber");
-    QTest::newRow("missing file") << "missing.st0" << -1 << 53;
-    QTest::newRow("directory") << "folder.st0" << -1 << 75;
-    QTest::newRow("level 50") << "level50.st0" << 50 << 380;
-    QTest::newRow("level 255") << "level255.st0" << 255 << 380;
+    QTest::addColumn<int>("level");       // -1: no file is written
+    QTest::addColumn<QString>("reason");  // the message's last paragraph
+    QTest::newRow("missing file") << "missing.st0" << -1 << "No such file or directory (error 53).";
+    QTest::newRow("directory") << "folder.st0" << -1
+                               << "It is not a regular file but a directory (error 75).";
+    QTest::newRow("level 50") << "level50.st0" << 50
+                              << "The stored level 50 is above 49: Invalid property value "
+                                 "(error 380).";
+    QTest::newRow("level 255") << "level255.st0" << 255
+                               << "The stored level 255 is above 49: Invalid property value "
+                                  "(error 380).";
+    if (QFile::exists("/dev/null")) {
+        QTest::newRow("device") << "/dev/null" << -1
+                                << "It is not a regular file but a character device (error 75).";
+    }
 }
 
 void TestForms::loadFailureKeepsEverything() {
     QFETCH(QString, name);
     QFETCH(int, level);
-    QFETCH(int, errorNumber);
-    const QString bad = dir_.filePath(name);
+    QFETCH(QString, reason);
+    const QString bad = QDir(dir_.path()).absoluteFilePath(name);
     if (name.startsWith("folder")) QVERIFY(QDir().mkpath(bad));
     if (level >= 0) stateFile(name, {std::uint8_t(level), 1, 2, 3, 4});
+    const QByteArray badBefore = readFile(bad);
 
     // Before any successful Load: Save stays disabled and the boxes empty.
     load(bad);
     QVERIFY(!action("mnuSave")->isEnabled());
     QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));
     QCOMPARE(dialogs_.messages.size(), 1);
+    const ShownMessage& message = dialogs_.messages.last();
+    QCOMPARE(message.icon, QMessageBox::Warning);
+    QCOMPARE(message.title, QStringLiteral("Quorvane Save State Editor"));
+    QCOMPARE(message.text, QStringLiteral("Could not load \"%1\".\n\n%2").arg(bad, reason));
 
     // After one: the loaded values, the edits and the current file all stay.
     const QString good = stateFile("good.st0", {12, 5, 0, 128, 64});
@@ -380,12 +408,14 @@ void TestForms::loadFailureKeepsEverything() {
     QCOMPARE(form_->currentFile(), good);
     QVERIFY(action("mnuSave")->isEnabled());
     QCOMPARE(dialogs_.messages.size(), 2);
-    const ShownMessage& message = dialogs_.messages.last();
-    QCOMPARE(message.icon, QMessageBox::Warning);
-    QVERIFY2(message.text.contains(bad), qPrintable(message.text));
-    QVERIFY2(message.text.contains(QStringLiteral("error %1").arg(errorNumber)),
-             qPrintable(message.text));
-    if (level < 0 && !name.startsWith("folder")) QVERIFY(!QFile::exists(bad));
+    if (level < 0 && !name.startsWith("folder") && name != "/dev/null") {
+        QVERIFY(!QFile::exists(bad));
+    }
+    // Save still writes into the file last loaded, never into the one that failed.
+    action("mnuSave")->trigger();
+    QCOMPARE(dialogs_.messages.size(), 2);
+    QCOMPARE(readFile(good), makeState(9000, {12, 5, 7, 128, 64}));
+    QCOMPARE(readFile(bad), badBefore);
     // The dialog opens on the last accepted file, even though it failed to load.
     action("mnuLoad")->trigger();
     QCOMPARE(dialogs_.startFiles.last(), bad);
@@ -394,6 +424,33 @@ void TestForms::loadFailureKeepsEverything() {
 void TestForms::exitEndsEventLoop() {
     QTimer::singleShot(0, action("mnuExit"), &QAction::trigger);
     QCOMPARE(QApplication::exec(), 0);
+}
+
+void TestForms::labelsLieBeneathControls() { verifyLabelsBeneath(form_.get()); }
+
+// Every label, line or picture lies beneath each button and box it overlaps,
+// and a click on the centre of a button or box reaches it.
+void TestForms::verifyLabelsBeneath(const QWidget* window) {
+    int overlaps = 0;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(control) && !qobject_cast<QComboBox*>(control) &&
+            !qobject_cast<QPushButton*>(control)) {
+            continue;
+        }
+        const QWidget* parent = control->parentWidget();
+        for (QObject* sibling : parent->children()) {
+            auto* graphic = qobject_cast<QWidget*>(sibling);
+            const bool isGraphic = qobject_cast<QLabel*>(sibling) ||
+                                   (graphic && graphic->objectName().startsWith("Line"));
+            if (!isGraphic || !graphic->geometry().intersects(control->geometry())) continue;
+            ++overlaps;
+            QVERIFY2(parent->children().indexOf(sibling) < parent->children().indexOf(control),
+                     qPrintable(graphic->objectName() + " over " + control->objectName()));
+        }
+        const QWidget* hit = parent->childAt(control->geometry().center());
+        QVERIFY2(hit == control || control->isAncestorOf(hit), qPrintable(control->objectName()));
+    }
+    QVERIFY(overlaps > 0);  // the designs have some
 }
 
 AboutBox* TestForms::openAboutBox() {
@@ -417,6 +474,40 @@ void TestForms::aboutBoxAsDesigned() {
         QVERIFY(box.findChild<QLabel*>(name)->isHidden());
     }
     QVERIFY(!box.findChild<QLabel*>("Label6_0")->isHidden());
+}
+
+void TestForms::aboutGeometry_data() {
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("Frame1") << twipRect(120, 0, 4455, 3135) << false;
+    QTest::newRow("Image1") << twipRect(120, 240, 1200, 1200) << false;
+    QTest::newRow("lblProgramName") << twipRect(1440, 240, 2895, 255) << true;
+    QTest::newRow("lblProgramType") << twipRect(1440, 480, 2655, 255) << true;
+    QTest::newRow("lblProgramVersion") << twipRect(1440, 720, 735, 255) << false;
+    QTest::newRow("Label6_0") << twipRect(1440, 960, 1695, 255) << false;
+    QTest::newRow("Label6_1") << twipRect(1440, 1200, 1335, 255) << false;
+    QTest::newRow("Label7") << twipRect(120, 1440, 4215, 975) << false;
+    QTest::newRow("Label4") << twipRect(120, 2400, 495, 255) << false;
+    QTest::newRow("Label5") << twipRect(600, 2400, 3135, 255) << true;
+    QTest::newRow("lblEmail1_0") << twipRect(120, 2640, 495, 255) << false;
+    QTest::newRow("lblEmailAdress1_0") << twipRect(600, 2640, 1935, 255) << false;
+    QTest::newRow("lblEmail1_1") << twipRect(120, 2880, 495, 255) << false;
+    QTest::newRow("lblEmailAdress1_1") << twipRect(600, 2880, 1935, 255) << false;
+    QTest::newRow("cmdExit") << twipRect(3900, 120, 495, 315) << false;
+}
+
+void TestForms::aboutGeometry() {
+    QFETCH(QRect, rect);
+    QFETCH(bool, bold);
+    AboutBox about;
+    auto* widget = about.findChild<QWidget*>(QTest::currentDataTag());
+    QVERIFY(widget);
+    widget->ensurePolished();  // takes the style sheet's font
+    const QString container =
+        QTest::currentDataTag() == QByteArray("Frame1") ? "AboutBox" : "Frame1";
+    QCOMPARE(widget->parentWidget()->objectName(), container);
+    QCOMPARE(widget->geometry(), rect);
+    QCOMPARE(widget->font().bold(), bold);
 }
 
 void TestForms::aboutFillsAndShowsModeless() {
@@ -450,9 +541,9 @@ void TestForms::aboutFillsAndShowsModeless() {
     QCOMPARE(about->findChild<QLabel*>("Image1")->pixmap().size(), QSize(80, 80));
     QVERIFY(about->findChild<QLabel*>("lblProgramName")->font().bold());
     QCOMPARE(about->findChild<QLabel*>("lblProgramName")->font().pointSizeF(), 9.75);
-    QVERIFY(about->findChild<QLabel*>("Label5")->font().bold());
+    QCOMPARE(about->findChild<QLabel*>("lblProgramType")->font().pointSizeF(), 8.25);
     verifyCaptionsFit(about);
-    delete about;
+    verifyLabelsBeneath(about);
 }
 
 void TestForms::aboutTwiceKeepsOneWindow() {
@@ -462,7 +553,6 @@ void TestForms::aboutTwiceKeepsOneWindow() {
     action("mnuAbout")->trigger();
     QCOMPARE(openAboutBox(), first.data());
     QCOMPARE(first->findChild<QLabel*>("lblProgramName")->text(), QStringLiteral("Quorvane (NES)"));
-    delete first;
 }
 
 void TestForms::aboutExitThenAboutBuildsItAnew() {
@@ -478,7 +568,17 @@ void TestForms::aboutExitThenAboutBuildsItAnew() {
     QVERIFY(second);
     QCOMPARE(second->findChild<QLabel*>("lblProgramVersion")->text(), QStringLiteral("v1.00"));
     QVERIFY(second->findChild<QLabel*>("Label6_1")->isVisible());
-    delete second;
+}
+
+void TestForms::aboutExitAnswersAClickAtItsCentre() {
+    action("mnuAbout")->trigger();
+    QPointer<AboutBox> about = openAboutBox();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    // Through the window, as the mouse does, so whatever lies on top gets the click.
+    auto* exit = about->findChild<QPushButton*>("cmdExit");
+    QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {},
+                      exit->mapTo(about.data(), exit->rect().center()));
+    QTRY_VERIFY(about.isNull());
 }
 
 void TestForms::loadAndSaveWithAboutOpen() {
@@ -492,15 +592,35 @@ void TestForms::loadAndSaveWithAboutOpen() {
     QVERIFY(dialogs_.messages.isEmpty());
     QCOMPARE(readFile(file), makeState(9000, {12, 9, 0, 128, 64}));
     QVERIFY(about && about->isVisible());
-    delete about;
 }
 
-void TestForms::exitClosesAbout() {
+void TestForms::aboutGoesWithTheMainWindow() {
     action("mnuAbout")->trigger();
     QPointer<AboutBox> about = openAboutBox();
     QVERIFY(about);
-    action("mnuExit")->trigger();
+    form_.reset();
     QVERIFY(about.isNull());
+}
+
+void TestForms::closingTheMainWindowLeavesAboutOpen() {
+    action("mnuAbout")->trigger();
+    QPointer<AboutBox> about = openAboutBox();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    bool aboutOpenAfterMainClosed = false;
+    QTimer::singleShot(0, form_.get(), [&] {
+        form_->close();
+        // Runs only if closing the main window did not end the program.
+        QTimer::singleShot(0, about, [&] {
+            aboutOpenAfterMainClosed = about->isVisible();
+            about->close();  // the last window: the program ends
+        });
+    });
+    QTimer watchdog;  // keeps a regression from hanging the suite
+    watchdog.callOnTimeout(qApp, &QApplication::quit);
+    watchdog.start(30000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(watchdog.isActive());
+    QVERIFY(aboutOpenAfterMainClosed);
 }
 
 void TestForms::positionClamp_data() {
@@ -608,13 +728,18 @@ void TestForms::save() {
     QCOMPARE(shown(), (Shown{level, shownAfter}));  // saving changes no text
 }
 
-void TestForms::saveTwiceLeavesFileUnchanged() {
+void TestForms::saveTwiceWritesTheSameBytes() {
+    FaultyOps recorder;
+    MainForm form(dialogs_, recorder.ops());
     const QString file = stateFile("twice.st0", {33, 250, 17, 0, 255});
     const QByteArray before = readFile(file);
-    load(file);
-    action("mnuSave")->trigger();
-    action("mnuSave")->trigger();
+    dialogs_.answers.append(file);
+    form.findChild<QAction*>("mnuLoad")->trigger();
+    form.findChild<QAction*>("mnuSave")->trigger();
+    form.findChild<QAction*>("mnuSave")->trigger();
     QVERIFY(dialogs_.messages.isEmpty());
+    QVERIFY(dialogs_.questions.isEmpty());  // the second Save knows the first one's file
+    QCOMPARE(recorder.count("writeByte"), 10);
     QCOMPARE(readFile(file), before);
 }
 
@@ -666,15 +791,67 @@ void TestForms::saveToVanishedFileCreatesNothing() {
     QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));
 }
 
-void TestForms::saveWriteFailureIsReported() {
-    // Reads as zeros and refuses every write with "no space left on device".
-    load(QStringLiteral("/dev/full"));
-    QVERIFY(action("mnuSave")->isEnabled());
+void TestForms::saveAsksBeforeWritingIntoAChangedFile_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("writeAnyway");
+    QTest::addColumn<QString>("what");  // how the question says what happened
+    const QString replaced = "was replaced by another file since it was loaded.";
+    const QString changed = "was changed on disk since it was loaded.";
+    QTest::newRow("replaced, cancel") << "replace" << false << replaced;
+    QTest::newRow("replaced, write anyway") << "replace" << true << replaced;
+    QTest::newRow("rewritten, cancel") << "rewrite" << false << changed;
+    QTest::newRow("rewritten, write anyway") << "rewrite" << true << changed;
+    QTest::newRow("truncated, cancel") << "truncate" << false << changed;
+    QTest::newRow("replaced by one Load refuses, cancel") << "level 60" << false << replaced;
+}
+
+void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
+    QFETCH(QString, change);
+    QFETCH(bool, writeAnyway);
+    QFETCH(QString, what);
+    const QString file = stateFile("slot3.st3", {12, 5, 0, 128, 64});
+    load(file);
+    box("txtLives")->setText("9");
+    // The emulator saves the same slot again: in place, or as a new file.
+    const QString other = dir_.filePath("other.tmp");
+    if (change == "replace" || change == "level 60") {
+        const std::uint8_t level = change == "replace" ? 30 : 60;
+        QVERIFY(writeFile(other, makeState(8500, {level, 31, 32, 33, 34})));
+        QVERIFY(QFile::remove(file) && QFile::rename(other, file));
+    } else if (change == "rewrite") {
+        QVERIFY(writeFile(file, makeState(9000, {30, 31, 32, 33, 34})));
+    } else {
+        QVERIFY(QFile::resize(file, 100));
+    }
+    const QByteArray changedOnDisk = readFile(file);
+
+    dialogs_.confirmations.append(writeAnyway);
     action("mnuSave")->trigger();
-    QCOMPARE(dialogs_.messages.size(), 1);
-    const QString text = dialogs_.messages.first().text;
-    QVERIFY2(text.contains("/dev/full") && text.contains("error 61"), qPrintable(text));
-    QCOMPARE(shown(), (Shown{0, {"0", "0", "0", "0"}}));
+
+    QCOMPARE(dialogs_.questions.size(), 1);
+    const AskedQuestion& question = dialogs_.questions.first();
+    QCOMPARE(question.title, QStringLiteral("Quorvane Save State Editor"));
+    QVERIFY2(question.text.startsWith(QStringLiteral("\"%1\" %2").arg(file, what)),
+             qPrintable(question.text));
+    QCOMPARE(question.goAhead, QStringLiteral("&Write Anyway"));
+    QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));  // the user's values stay
+    if (!writeAnyway) {
+        QCOMPARE(readFile(file), changedOnDisk);
+        return;
+    }
+    QByteArray expected = changedOnDisk;
+    const Values values{12, 9, 0, 128, 64};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        expected[qsizetype(quorvane::kFields[i].offset())] = char(values[i]);
+    }
+    QCOMPARE(readFile(file), expected);
+    // What was written is what the next Save expects: no second question.
+    box("txtShots")->setText("3");
+    action("mnuSave")->trigger();
+    QCOMPARE(dialogs_.questions.size(), 1);
+    QCOMPARE(std::uint8_t(readFile(file)[qsizetype(quorvane::kFields[quorvane::kShots].offset())]),
+             3);
 }
 
 void TestForms::loadFileAsAtStart() {
@@ -731,16 +908,17 @@ void TestForms::saveFaultKeepsWindowState_data() {
     QTest::addColumn<QString>("call");
     QTest::addColumn<int>("at");
     QTest::addColumn<int>("errorNumber");
-    QTest::newRow("open") << "open" << 2 << 70;  // the first open is Load's
-    QTest::newRow("third write") << "pwrite" << 3 << 61;
-    QTest::newRow("flush") << "fsync" << 1 << 61;
+    QTest::newRow("open") << "open" << 2 << 53;  // the first open is Load's
+    QTest::newRow("room for the fields") << "reserve" << 1 << 61;
+    QTest::newRow("third write") << "writeByte" << 3 << 61;
+    QTest::newRow("flush") << "flush" << 1 << 57;
 }
 
 void TestForms::saveFaultKeepsWindowState() {
     QFETCH(QString, call);
     QFETCH(int, at);
     QFETCH(int, errorNumber);
-    FaultyOps faulty(call, at, errorNumber == 70 ? EACCES : ENOSPC);
+    FaultyOps faulty(call, at, {errorNumber, "Injected failure"});
     MainForm form(dialogs_, faulty.ops());
     const QString file = stateFile("faulty.st0", {12, 5, 0, 128, 64});
     dialogs_.answers.append(file);
@@ -750,9 +928,10 @@ void TestForms::saveFaultKeepsWindowState() {
     form.findChild<QAction*>("mnuSave")->trigger();
 
     QCOMPARE(dialogs_.messages.size(), 1);
-    const QString text = dialogs_.messages.first().text;
-    QVERIFY2(text.contains(file) && text.contains(QStringLiteral("error %1").arg(errorNumber)),
-             qPrintable(text));
+    QCOMPARE(dialogs_.messages.first().text,
+             QStringLiteral("Could not save \"%1\".\n\nInjected failure (error %2).")
+                 .arg(file)
+                 .arg(errorNumber));
     QCOMPARE(form.findChild<QLineEdit*>("txtLives")->text(), QStringLiteral("2.5"));
     QCOMPARE(form.findChild<QComboBox*>("cmbLevel")->currentIndex(), 12);
     QVERIFY(form.findChild<QAction*>("mnuSave")->isEnabled());
@@ -760,38 +939,63 @@ void TestForms::saveFaultKeepsWindowState() {
     QCOMPARE(faulty.opened, faulty.closed);
 }
 
-void TestForms::saveIntoReplacedFile() {
-    const QString file = stateFile("replaced.st0", {12, 5, 0, 128, 64});
-    load(file);
-    box("txtLives")->setText("9");
-    // Another program writes a new save state under the same name.
-    const QString other = dir_.filePath("other.tmp");
-    QVERIFY(writeFile(other, makeState(8500, {30, 31, 32, 33, 34})));
-    QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) ==
-            0);
-
-    action("mnuSave")->trigger();
-    QVERIFY(dialogs_.messages.isEmpty());
-    QCOMPARE(readFile(file), makeState(8500, {12, 9, 0, 128, 64}));
+void TestForms::realOpenDialog() {
+    const QString file = stateFile("start.st2", {});
+    const auto dialog = QtDialogs::openDialog(form_.get(), "Title", file, "Filter (*.st*)");
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Title"));
+    QCOMPARE(dialog->nameFilters(), QStringList{"Filter (*.st*)"});
+    QCOMPARE(dialog->directory().absolutePath(), QFileInfo(file).absolutePath());
+    QCOMPARE(dialog->selectedFiles(), QStringList{file});
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(dialog->parentWidget(), form_.get());
 }
 
-void TestForms::saveIntoTruncatedFile() {
-    const QString file = stateFile("truncated.st0", {12, 5, 0, 128, 64});
-    const QByteArray before = readFile(file);
-    load(file);
-    QVERIFY(QFile::resize(file, 100));
-    action("mnuSave")->trigger();
-    QVERIFY(dialogs_.messages.isEmpty());
-    const QByteArray after = readFile(file);
-    QCOMPARE(after.size(), qsizetype(8304));
-    QCOMPARE(after.left(100), before.left(100));
-    const QByteArray expected = makeState(8304, {12, 5, 0, 128, 64});
-    for (qsizetype i = 100; i < 8304;
-         ++i) {  // zeros up to the fields, which hold the window's values
-        bool field = false;
-        for (const auto& f : quorvane::kFields) field = field || f.offset() == i;
-        QCOMPARE(after[i], field ? expected[i] : '\0');
+void TestForms::realMessagesArePlainText() {
+    const QString name = "<h1>BIG</h1><img src=\"/tmp/x.png\">.st0";
+    const auto message =
+        QtDialogs::messageBox(form_.get(), QMessageBox::Warning, "Title", "Could not load " + name);
+    const auto question = QtDialogs::question(form_.get(), "Title", name + " changed", "&Go");
+    for (const QMessageBox* box : {message.get(), question.get()}) {
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QVERIFY(box->text().contains(name));
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
     }
+    QCOMPARE(message->icon(), QMessageBox::Warning);
+    QCOMPARE(message->buttons().size(), 1);
+    QCOMPARE(message->standardButtons(), QMessageBox::Ok);
+}
+
+void TestForms::realQuestionGoesAheadOnlyWhenAsked_data() {
+    QTest::addColumn<int>("key");  // 0: a click on the go-ahead button
+    QTest::addColumn<bool>("goesAhead");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter, on the default button") << int(Qt::Key_Return) << false;
+    QTest::newRow("go-ahead button") << 0 << true;
+}
+
+void TestForms::realQuestionGoesAheadOnlyWhenAsked() {
+    QFETCH(int, key);
+    QFETCH(bool, goesAhead);
+    // Answers the question once it is up; keeps looking until it is.
+    QTimer answer;
+    answer.callOnTimeout([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        answer.stop();
+        if (key != 0) {
+            QTest::keyClick(box, Qt::Key(key));
+            return;
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == "&Write Anyway") button->click();
+        }
+    });
+    answer.start(10);
+    QtDialogs dialogs;
+    QCOMPARE(dialogs.confirm(form_.get(), "Title", "Text", "&Write Anyway"), goesAhead);
 }
 
 QTEST_MAIN(TestForms)

@@ -131,8 +131,7 @@ void TestSaveState::loadFailures_data() {
                                << "It is not a regular file but a directory";
     QTest::newRow("level 50") << QStringLiteral("level50.st0") << 50 << kErrInvalidPropertyValue
                               << "The stored level 50 is above 49: Invalid property value";
-    QTest::newRow("level 255") << QStringLiteral("level255.st0") << 255
-                               << kErrInvalidPropertyValue
+    QTest::newRow("level 255") << QStringLiteral("level255.st0") << 255 << kErrInvalidPropertyValue
                                << "The stored level 255 is above 49: Invalid property value";
 }
 
@@ -454,7 +453,8 @@ void TestSaveState::saveChecksTheLoadedFile() {
         return;
     }
     QByteArray expected = before;
-    for (std::size_t i = 0; i < kFields.size(); ++i) expected[qsizetype(kFields[i].offset())] = char(saved[i]);
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        expected[qsizetype(kFields[i].offset())] = char(saved[i]);
     QCOMPARE(readFile(file), expected);
 }
 
@@ -481,14 +481,13 @@ void TestSaveState::saveStampIsTheNextSnapshot() {
 
 void TestSaveState::loadAndSaveMakeOnlyTheirCalls_data() {
     QTest::addColumn<bool>("load");
-    QTest::addColumn<bool>("snapshot");  // Save compares with what Load saw
+    QTest::addColumn<bool>("snapshot");   // Save compares with what Load saw
     QTest::addColumn<bool>("writeOnly");  // the file may be written but not read
     QTest::addColumn<QStringList>("expected");
     const QStringList reads{"readByte 8277", "readByte 8279", "readByte 8280", "readByte 8301",
                             "readByte 8303"};
-    const QStringList writes{"reserve 8304",   "writeByte 8277", "writeByte 8279",
-                             "writeByte 8280", "writeByte 8301", "writeByte 8303",
-                             "flush",          "info"};
+    const QStringList writes{"reserve 8304",   "writeByte 8277", "writeByte 8279", "writeByte 8280",
+                             "writeByte 8301", "writeByte 8303", "flush",          "info"};
     QTest::newRow("load") << true << false << false
                           << QStringList{"open read", "info"} + reads + QStringList{"close"};
     QTest::newRow("save after load")
@@ -512,8 +511,8 @@ void TestSaveState::loadAndSaveMakeOnlyTheirCalls() {
     const auto loaded = loadState(local(file));
     QVERIFY(loaded.ok());
 
-    FaultyOps recorder = writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"})
-                                   : FaultyOps();
+    FaultyOps recorder =
+        writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"}) : FaultyOps();
     if (load) {
         QVERIFY(loadState(local(file), recorder.ops()).ok());
     } else {
