@@ -1,5 +1,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "appicon.h"
 #include "dialogs.h"
@@ -7,22 +11,88 @@
 #include "mainform.h"
 #include "version.h"
 
-int main(int argc, char* argv[]) {
-    quorvane::reportFileSizeLimitAsError();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quorvane-editor"));
-    QApplication::setApplicationVersion(QString::fromLatin1(quorvane::kVersionString));
-    QApplication::setWindowIcon(appIcon());
+namespace {
 
-    QCommandLineParser parser;
+constexpr int kExitNoDisplay = 1;
+constexpr int kExitUsage = 2;
+
+// A message Qt gave while the display was being opened.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file;
+    int line;
+    QByteArray function;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler qtMessageHandler = nullptr;
+std::vector<HeldMessage> heldMessages;
+
+// Qt ends the program with a fatal message, after some warnings, when it
+// cannot open a display. Until the display is open its messages wait; a fatal
+// one becomes a single plain line instead.
+void holdUntilDisplayOpens(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs("quorvane-editor: cannot open a display: run it on a desktop, or set DISPLAY\n",
+                   stderr);
+        std::_Exit(kExitNoDisplay);
+    }
+    heldMessages.push_back(
+        {type, context.file, context.line, context.function, context.category, text});
+}
+
+std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
+    qtMessageHandler = qInstallMessageHandler(holdUntilDisplayOpens);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(qtMessageHandler);
+    for (const HeldMessage& held : heldMessages) {
+        const QMessageLogContext context(held.file.constData(), held.line,
+                                         held.function.constData(), held.category.constData());
+        qtMessageHandler(held.type, context, held.text);
+    }
+    heldMessages.clear();
+    return app;
+}
+
+void describeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Quorvane Save State Editor"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("Save state to load at start (optional)."),
                                  QStringLiteral("[file]"));
-    parser.process(app);
-    if (parser.positionalArguments().size() > 1) parser.showHelp(2);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    quorvane::reportFileSizeLimitAsError();
+    QCoreApplication::setApplicationName(QStringLiteral("quorvane-editor"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(quorvane::kVersionString));
+
+    QCommandLineParser parser;
+    describeOptions(parser);
+    {
+        // --help and --version need no display: they are answered before one opens.
+        const QCoreApplication withoutDisplay(argc, argv);
+        parser.parse(QCoreApplication::arguments());
+        if (parser.isSet(QStringLiteral("help"))) parser.showHelp();
+        if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+    }
+
+    const auto app = openDisplay(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...) out by now.
+    if (!parser.parse(QApplication::arguments()) || parser.positionalArguments().size() > 1) {
+        const QString error = parser.errorText().isEmpty()
+                                  ? QStringLiteral("Name one file at most.")
+                                  : parser.errorText();
+        std::fprintf(stderr, "quorvane-editor: %s\nRun with --help for more information.\n",
+                     qPrintable(error));
+        return kExitUsage;
+    }
+    parser.process(*app);  // --help-all, which also tells Qt's own options
+    QApplication::setWindowIcon(appIcon());
 
     QtDialogs dialogs;
     MainForm form(dialogs);

@@ -2,8 +2,8 @@
 # Runs the Load/Save benchmark and prints how the 1 GiB file compares with the
 # 9 KB one (the goal: within 20%).
 source "$(dirname "$0")/../scripts/common.sh"
-install_packages
-configure "$ROOT/build"
+install_packages "${ALL_PACKAGES[@]}"
+configure "$ROOT/build" "${FULL_BUILD[@]}"
 cmake --build "$ROOT/build" --target bench_statefile
 csv="$("$ROOT/build/bench/bench_statefile" --benchmark_repetitions=10 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null)"

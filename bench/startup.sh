@@ -6,9 +6,8 @@
 # medians and the editor's ratios to both (the goal: within 1.2 of the bare one).
 source "$(dirname "$0")/../scripts/common.sh"
 if [ "${1:-}" != "--inside" ]; then
-    PACKAGES+=(xvfb xauth xdotool)
-    install_packages
-    configure "$ROOT/build"
+    install_packages "${ALL_PACKAGES[@]}" xvfb xauth xdotool
+    configure "$ROOT/build" "${FULL_BUILD[@]}"
     cmake --build "$ROOT/build" --target quorvane-editor bare-window
     # -noreset: a server resetting after its last client left refuses the next one.
     exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" --inside

@@ -117,22 +117,26 @@ int checkOutput(int status) {
 int run(int argc, char** argv) {
     CLI::App app{"Shows or sets the five values of a Quorvane save state.", "quorvane-state"};
     app.set_version_flag("--version", std::string("quorvane-state ") + kVersionString);
+    app.set_help_all_flag("--help-all", "Print help for every command and exit");
     app.require_subcommand(1);
 
     std::string file;
     bool json = false;
     auto* showCommand = app.add_subcommand("show", "Print the five values, one per line");
-    showCommand->add_option("FILE", file, "Save state to read")->required();
+    showCommand->add_option("FILE", file, "Save state to read")->required()->type_name("");
     showCommand->add_flag("--json", json, "Print one JSON object instead");
 
     std::array<std::optional<std::string>, kFields.size()> texts;
     auto* setCommand = app.add_subcommand("set", "Write the named values in place; the level 0.." +
                                                      std::to_string(kFields[kLevel].maxValue) +
                                                      ", the others 0.." + std::to_string(kByteMax));
-    setCommand->add_option("FILE", file, "Save state to change")->required();
+    setCommand->add_option("FILE", file, "Save state to change")->required()->type_name("");
     for (std::size_t i = 0; i < kFields.size(); ++i) {
-        setCommand->add_option(kOptions[i].option, texts[i],
-                               "New " + std::string(kFields[i].name) + " value");
+        setCommand
+            ->add_option(kOptions[i].option, texts[i],
+                         "New " + std::string(kFields[i].name) + " value, 0 to " +
+                             std::to_string(kFields[i].maxValue))
+            ->type_name("N");
     }
 
     try {

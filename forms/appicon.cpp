@@ -1,18 +1,24 @@
 #include "appicon.h"
 
-// The resources live in this static library; make sure they are registered
-// before the first lookup.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+#include <QImageReader>
+
+namespace {
+
+// A PNG of the resources through Qt's own reader: left to guess the format,
+// Qt would load every image plugin first.
+QPixmap resourcePng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+}  // namespace
 
 QIcon appIcon() {
-    initResources();
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/quorvane-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icons/quorvane-32.png"), QSize(32, 32));
+    icon.addPixmap(resourcePng(QStringLiteral(":/icons/quorvane-16.png")));
+    icon.addPixmap(resourcePng(QStringLiteral(":/icons/quorvane-32.png")));
     return icon;
 }
 
-QPixmap aboutPicture() {
-    initResources();
-    return QPixmap(QStringLiteral(":/icons/quorvane-80.png"));
-}
+QPixmap aboutPicture() { return resourcePng(QStringLiteral(":/icons/quorvane-80.png")); }

@@ -2,6 +2,7 @@
 // to a pixel at 96 dpi.
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QPainter>
 #include <QPoint>
@@ -28,13 +29,23 @@ inline QSize twipSize(int width, int height) {
 
 inline QPoint twipPoint(int x, int y) { return {twipsToPixels(x), twipsToPixels(y)}; }
 
-// The captions were laid out for a narrow 8 pt sans font; Liberation Sans
-// keeps every one of them within its designed width. Frames carry their
-// caption in the top border line, clear of the controls designed below it.
-// A style sheet rather than setFont(), which does not reach styled widgets.
+// The captions were laid out for a narrow 8 pt sans font. Liberation Sans and
+// Arial share their metrics and keep every caption within its designed
+// width: Linux desktops have the first, every Windows the second.
+inline QFont designFont() {
+#ifdef Q_OS_WIN
+    QFont font(QStringLiteral("Arial"));
+#else
+    QFont font(QStringLiteral("Liberation Sans"));
+#endif
+    font.setPointSize(8);
+    return font;
+}
+
+// Frames carry their caption in the top border line, clear of the controls
+// designed below it.
 inline QString designStyleSheet() {
     return QStringLiteral(
-        "* { font-family: \"Liberation Sans\", sans-serif; font-size: 8pt; }"
         "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }");
 }

@@ -14,7 +14,6 @@
 #include <QValidator>
 
 #include "aboutbox.h"
-#include "appicon.h"
 #include "design.h"
 #include "dialogs.h"
 #include "numbers.h"
@@ -78,8 +77,10 @@ MainForm::MainForm(Dialogs& dialogs, quorvane::FileOps fileOps, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), fileOps_(std::move(fileOps)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kTitle);
-    setWindowIcon(appIcon());
     setWindowFlags(kFixedWindowFlags);
+    // The whole program draws in the design's font: menus, messages and the
+    // About window as well as this window.
+    QApplication::setFont(designFont());
     setStyleSheet(designStyleSheet());
 
     createControls();

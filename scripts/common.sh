@@ -1,23 +1,30 @@
 # Shared by the run and test commands: installs missing Debian packages,
-# then configures (once) and builds incrementally with CMake and Ninja.
+# then configures and builds with CMake and Ninja.
 # shellcheck shell=bash
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-PACKAGES=(
-    cmake ninja-build g++ pkg-config
+# What the editor needs to build and run.
+EDITOR_PACKAGES=(
+    cmake ninja-build g++
     qt6-base-dev libgl-dev qt6-qpa-plugins
     fonts-liberation
-    libbenchmark-dev strace
+)
+# What everything else needs: the command-line companion, the tests, the
+# benchmarks, the manual pages and the package checks.
+ALL_PACKAGES=(
+    "${EDITOR_PACKAGES[@]}"
     libcli11-dev nlohmann-json3-dev
+    libbenchmark-dev strace binutils
     desktop-file-utils libxml2-utils appstream shared-mime-info
-    dpkg-dev file
+    help2man man-db dpkg-dev file lintian
 )
 
+# install_packages NAME...: installs those that are missing.
 install_packages() {
     local missing=()
-    for pkg in "${PACKAGES[@]}"; do
+    for pkg in "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$pkg")
     done
@@ -29,11 +36,23 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# configure DIR [cmake options...]: once, before DIR's first build
+# configure DIR [-DNAME=VALUE...]: configures DIR on first use, and again
+# whenever one of the given options differs from what DIR holds.
 configure() {
-    local dir="$1"
+    local dir="$1" option
     shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    if [ -f "$dir/build.ninja" ]; then
+        for option in "$@"; do
+            option="${option#-D}"
+            grep -q "^${option%%=*}:[A-Z]*=${option#*=}\$" "$dir/CMakeCache.txt" || {
+                cmake -S "$ROOT" -B "$dir" "$@"
+                return
+            }
+        done
+        return 0
     fi
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
+
+# The options of a build with everything the test command checks.
+FULL_BUILD=(-DBUILD_TESTING=ON -DQUORVANE_CLI=ON -DQUORVANE_BENCHMARKS=ON)

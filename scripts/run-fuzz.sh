@@ -3,10 +3,9 @@
 # (FUZZ_SECONDS, 60 by default) from the seed corpus. A crash or a violated
 # property fails the run.
 source "$(dirname "$0")/common.sh"
-PACKAGES+=(clang libclang-rt-14-dev)
-install_packages
+install_packages "${ALL_PACKAGES[@]}" clang libclang-rt-14-dev
 dir="$ROOT/build-fuzz"
-CC=clang CXX=clang++ configure "$dir" -DQUORVANE_FUZZ=ON
+CC=clang CXX=clang++ configure "$dir" -DQUORVANE_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build "$dir" --target fuzz_numbers fuzz_statefile
 
 work="$(mktemp -d)"

@@ -13,6 +13,7 @@ struct Run {
 
 struct RunOptions {
     QStringList environment;        // NAME=value entries added to this process's
+    QStringList unset;              // names taken out of it
     QString outputFile;             // where standard output goes instead of `out`
     std::function<void()> inChild;  // runs in the child just before the program starts
 };
@@ -24,6 +25,7 @@ inline Run runProcess(const QString& program, const QStringList& arguments,
     for (const QString& entry : options.environment) {
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     }
+    for (const QString& name : options.unset) env.remove(name);
     process.setProcessEnvironment(env);
     if (!options.outputFile.isEmpty()) process.setStandardOutputFile(options.outputFile);
 #ifdef Q_OS_UNIX

@@ -1,5 +1,6 @@
-// The editor as a desktop program: its command line, and the install tree
-// with its menu entry, icons and MIME type.
+// The editor as a desktop program and a package: its command line, the
+// binaries' dynamic sections, and the install tree with its menu entry, icons,
+// MIME type, manual pages and the Debian package made of it.
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,13 @@ QString tool(const char* name) {
     if (path.isEmpty()) qFatal("%s is missing; the test command installs it", name);
     return path;
 }
+
+// Every program run here without a display of any kind.
+RunOptions withoutDisplay() {
+    RunOptions options;
+    options.unset = QStringList{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    return options;
+}
 }  // namespace
 
 class TestDesktop : public QObject {
@@ -22,12 +30,18 @@ class TestDesktop : public QObject {
 
 private slots:
     void initTestCase();
+    void editorCommandLine_data();
     void editorCommandLine();
+    void noLibraryPathOutsideTheSystem_data();
+    void noLibraryPathOutsideTheSystem();
     void installedFiles_data();
     void installedFiles();
     void desktopEntryValidates();
-    void mimeEntryMapsSaveStates();
+    void installUpdatesTheDesktopDatabases();
     void metainfoValidates();
+    void manPagesRender_data();
+    void manPagesRender();
+    void packageIsLintianClean();
 
 private:
     QString installed(const QString& relative) const { return prefix_.filePath(relative); }
@@ -35,24 +49,66 @@ private:
 };
 
 void TestDesktop::initTestCase() {
+    // Straight into a prefix, as a user installs into ~/.local.
     const Run install =
         runProcess(QStringLiteral(CMAKE_COMMAND),
                    {"--install", QStringLiteral(BUILD_DIR), "--prefix", prefix_.path()});
     QVERIFY2(install.code == 0, qPrintable(install.err));
 }
 
+void TestDesktop::editorCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");  // a regular expression
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "^quorvane-editor 1\\.0\\.0\\n$"
+                               << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0
+                            << "^Usage: .*quorvane-editor \\[options\\] \\[file\\]\\n"
+                            << "";
+    QTest::newRow("no display") << QStringList{} << 1 << "^$"
+                                << "quorvane-editor: cannot open a display: run it on a desktop, "
+                                   "or set DISPLAY\n";
+    QTest::newRow("no display, a file") << QStringList{"game.st0"} << 1 << "^$"
+                                        << "quorvane-editor: cannot open a display: run it on a "
+                                           "desktop, or set DISPLAY\n";
+}
+
 void TestDesktop::editorCommandLine() {
-    const QString editor = installed("bin/quorvane-editor");
-    RunOptions offscreen;
-    offscreen.environment = QStringList{"QT_QPA_PLATFORM=offscreen"};
-    const Run version = runProcess(editor, {"--version"}, offscreen);
-    QCOMPARE(version.code, 0);
-    QCOMPARE(version.out.trimmed(), QStringLiteral("quorvane-editor 1.0.0"));
-    const Run help = runProcess(editor, {"--help"}, offscreen);
-    QCOMPARE(help.code, 0);
-    QVERIFY(help.out.contains("[file]"));
-    const Run twoFiles = runProcess(editor, {"a.st0", "b.st0"}, offscreen);
-    QCOMPARE(twoFiles.code, 2);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Run run = runProcess(installed("bin/quorvane-editor"), arguments, withoutDisplay());
+    QCOMPARE(run.code, code);
+    QVERIFY2(QRegularExpression(out).match(run.out).hasMatch(), qPrintable(run.out));
+    QCOMPARE(run.err, err);
+}
+
+void TestDesktop::noLibraryPathOutsideTheSystem_data() {
+    QTest::addColumn<QString>("binary");
+    QTest::newRow("editor in the build tree") << QStringLiteral(EDITOR_BINARY);
+    QTest::newRow("quorvane-state in the build tree") << QStringLiteral(STATE_BINARY);
+    QTest::newRow("installed editor") << "bin/quorvane-editor";
+    QTest::newRow("installed quorvane-state") << "bin/quorvane-state";
+}
+
+// An empty, relative or $ORIGIN entry in a run path would let a library in
+// the current or the program's own directory be loaded instead of the system's.
+void TestDesktop::noLibraryPathOutsideTheSystem() {
+    QFETCH(QString, binary);
+    if (QDir::isRelativePath(binary)) binary = installed(binary);
+    const Run dynamic = runProcess(tool("readelf"), {"--dynamic", binary});
+    QCOMPARE(dynamic.code, 0);
+    QVERIFY(dynamic.out.contains("(NEEDED)"));
+    const QRegularExpression runPath("\\((RPATH|RUNPATH)\\).*\\[(.*)\\]");
+    for (const QString& line : dynamic.out.split('\n')) {
+        const auto match = runPath.match(line);
+        if (!match.hasMatch()) continue;
+        for (const QString& entry : match.captured(2).split(':')) {
+            QVERIFY2(QDir::isAbsolutePath(entry) && !entry.contains("$ORIGIN"), qPrintable(line));
+        }
+    }
 }
 
 void TestDesktop::installedFiles_data() {
@@ -65,7 +121,9 @@ void TestDesktop::installedFiles_data() {
           "share/icons/hicolor/32x32/apps/quorvane-editor.png",
           "share/icons/hicolor/48x48/apps/quorvane-editor.png",
           "share/icons/hicolor/128x128/apps/quorvane-editor.png",
-          "share/icons/hicolor/scalable/apps/quorvane-editor.svg"}) {
+          "share/icons/hicolor/scalable/apps/quorvane-editor.svg",
+          "share/man/man1/quorvane-editor.1.gz", "share/man/man1/quorvane-state.1.gz",
+          "share/doc/quorvane-editor/copyright", "share/doc/quorvane-editor/changelog.gz"}) {
         QTest::newRow(path) << QString::fromLatin1(path);
     }
 }
@@ -98,20 +156,27 @@ void TestDesktop::desktopEntryValidates() {
     }
 }
 
-void TestDesktop::mimeEntryMapsSaveStates() {
-    const QString packages = installed("share/mime/packages/quorvane-editor.xml");
-    QCOMPARE(runProcess(tool("xmllint"), {"--noout", packages}).code, 0);
-    const QString mime = installed("share/mime");
-    const Run update = runProcess(tool("update-mime-database"), {mime});
-    QVERIFY2(update.code == 0, qPrintable(update.err));
-    QFile globs(mime + "/globs2");
-    QVERIFY(globs.open(QIODevice::ReadOnly));
+// As a package's triggers do: the MIME database knows save states and the
+// desktop database offers the editor for them.
+void TestDesktop::installUpdatesTheDesktopDatabases() {
+    QCOMPARE(runProcess(tool("xmllint"), {"--noout", installed("share/mime/packages/"
+                                                               "quorvane-editor.xml")})
+                 .code,
+             0);
+    QFile globs(installed("share/mime/globs2"));
+    QVERIFY2(globs.open(QIODevice::ReadOnly), "install did not update the MIME database");
     const QString text = QString::fromUtf8(globs.readAll());
     for (int digit = 0; digit <= 9; ++digit) {
         const QString line = QStringLiteral(":application/x-quorvane-save-state:*.st%1").arg(digit);
         QVERIFY2(text.contains(line), qPrintable(line));
     }
     QVERIFY(!text.contains("*.st\n") && !text.contains("*.sta"));
+    QVERIFY(QFileInfo(installed("share/mime/mime.cache")).size() > 0);
+
+    QFile cache(installed("share/applications/mimeinfo.cache"));
+    QVERIFY2(cache.open(QIODevice::ReadOnly), "install did not update the desktop database");
+    QVERIFY(QString::fromUtf8(cache.readAll())
+                .contains("application/x-quorvane-save-state=quorvane-editor.desktop;"));
 }
 
 void TestDesktop::metainfoValidates() {
@@ -120,6 +185,52 @@ void TestDesktop::metainfoValidates() {
                    {"validate", "--no-net",
                     installed("share/metainfo/org.example.quorvane_editor.metainfo.xml")});
     QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
+}
+
+void TestDesktop::manPagesRender_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("quorvane-editor")
+        << "quorvane-editor" << QStringList{"--help", "--version", "file"};
+    QTest::newRow("quorvane-state")
+        << "quorvane-state"
+        << QStringList{"--help",  "--version", "show",    "--json",    "set",
+                       "--level", "--lives",   "--shots", "--up-down", "--left-right"};
+}
+
+void TestDesktop::manPagesRender() {
+    QFETCH(QString, page);
+    QFETCH(QStringList, options);
+    RunOptions plain;
+    plain.environment = QStringList{"MANWIDTH=80", "LC_ALL=C.UTF-8"};
+    plain.unset = QStringList{"MAN_KEEP_FORMATTING"};
+    const Run man = runProcess(
+        tool("man"), {"--warnings", "-l", installed("share/man/man1/" + page + ".1.gz")}, plain);
+    QCOMPARE(man.code, 0);
+    QCOMPARE(man.err, QString());  // no warning from the formatter
+    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILE FORMAT",
+                                "EXIT STATUS", "FILES", "EXAMPLES", "SEE ALSO"}) {
+        QVERIFY2(man.out.contains(QRegularExpression(QStringLiteral("^%1$").arg(section),
+                                                     QRegularExpression::MultilineOption)),
+                 section);
+    }
+    for (const QString& option : options) QVERIFY2(man.out.contains(option), qPrintable(option));
+    QVERIFY(man.out.contains("8278") && man.out.contains("8304"));
+}
+
+void TestDesktop::packageIsLintianClean() {
+    QTemporaryDir out;
+    const Run cpack =
+        runProcess(QStringLiteral(CPACK_COMMAND), {"-G", "DEB", "-B", out.path(), "--config",
+                                                   QStringLiteral(BUILD_DIR "/CPackConfig.cmake")});
+    QVERIFY2(cpack.code == 0, qPrintable(cpack.out + cpack.err));
+    const QStringList debs = QDir(out.path()).entryList({"*.deb"});
+    QCOMPARE(debs.size(), 1);
+    const Run lintian = runProcess(tool("lintian"), {"--pedantic", out.filePath(debs.first())});
+    const QStringList tags =
+        lintian.out.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^[EW]: "));
+    QVERIFY2(tags.isEmpty(), qPrintable(tags.join('\n')));
+    QCOMPARE(lintian.code, 0);
 }
 
 QTEST_GUILESS_MAIN(TestDesktop)

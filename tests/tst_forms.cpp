@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "aboutbox.h"
+#include "appicon.h"
 #include "design.h"
 #include "fakedialogs.h"
 #include "faultyops.h"
@@ -164,9 +165,9 @@ void TestForms::startUpState() {
     QCOMPARE(child<QGroupBox>("Frame2")->title(), QStringLiteral("Pibbet Stats"));
     QCOMPARE(child<QGroupBox>("Frame1")->title(), QStringLiteral("Position"));
     QCOMPARE(form_->focusWidget(), box("txtUpDown"));
-    QVERIFY(!form_->windowIcon().isNull());
-    QVERIFY(form_->windowIcon().availableSizes().contains(QSize(16, 16)));
-    QVERIFY(form_->windowIcon().availableSizes().contains(QSize(32, 32)));
+    const QIcon icon = appIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    QCOMPARE(aboutPicture().size(), QSize(80, 80));
 }
 
 void TestForms::windowIsFixedWithoutMinMax() {
