@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "fields.h"
 #include "fileops.h"
@@ -114,7 +115,7 @@ int checkOutput(int status) {
     return kExitFileError;
 }
 
-int run(int argc, char** argv) {
+int run(std::vector<std::string> arguments) {
     CLI::App app{"Shows or sets the five values of a Quorvane save state.", "quorvane-state"};
     app.set_version_flag("--version", std::string("quorvane-state ") + kVersionString);
     app.set_help_all_flag("--help-all", "Print help for every command and exit");
@@ -139,8 +140,10 @@ int run(int argc, char** argv) {
             ->type_name("N");
     }
 
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
     try {
-        app.parse(argc, argv);
+        app.parse(int(argv.size()), argv.data());
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? 0 : kExitUsage;
@@ -154,5 +157,5 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     reportFileSizeLimitAsError();
-    return checkOutput(run(argc, argv));
+    return checkOutput(run(commandLineArguments(argc, argv)));
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "error.h"
 
@@ -65,6 +66,11 @@ struct FileOps {
 // A path as the programs pass it around: on POSIX its bytes as they are, on
 // Windows UTF-8 that becomes the system's UTF-16.
 std::filesystem::path nativePath(const std::string& text);
+
+// The arguments of a command-line program as UTF-8 text, its name first: on
+// POSIX its argv as it is; on Windows the system's UTF-16 command line,
+// converted, and the console is set to show the program's UTF-8 output.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // A process that writes save states calls this once at start: a file-size
 // limit then fails the write that meets it, as an error, instead of ending

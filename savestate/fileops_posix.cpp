@@ -166,6 +166,8 @@ const FileOps& FileOps::system() {
 
 std::filesystem::path nativePath(const std::string& text) { return text; }
 
+std::vector<std::string> commandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 void reportFileSizeLimitAsError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace quorvane

@@ -73,8 +73,8 @@ double readDecimal(std::string_view s) {
         if (j > digitsStart) exponent = s.substr(i + 1, j - i - 1);  // "1e", "1e+" read as 1
     }
 
-    const std::string number =
-        std::string(mantissa) + (exponent.empty() ? "" : "e" + std::string(exponent));
+    std::string number(mantissa);
+    if (!exponent.empty()) number.append("e").append(exponent);
     double value = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     (void)end;

@@ -10,7 +10,7 @@ PACKAGES=(
     cmake ninja-build dpkg-dev xz-utils
     qt6-base-dev qt6-base-dev-tools libcli11-dev nlohmann-json3-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 nsis zip
+    wine wine64 nsis zip fonts-liberation xvfb xauth
 )
 
 QT_VERSION="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null || true)"
@@ -83,6 +83,94 @@ build_qt() {
     rm -rf "$work"
 }
 
-install_packages
+BUILD="$ROOT/build-windows"
+export WINEPREFIX="$BUILD/wine"
+export WINEDEBUG=-all
+# No .NET or HTML engine offered to install: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine keeps QT_* of the host for itself and hands WINEQT_* over as QT_*: the
+# tests print to the console rather than to a debugger.
+export WINEQT_FORCE_STDERR_LOGGING=1
+
+# The header-only libraries of the command-line companion, apart from the
+# host's /usr/include so that the cross compiler never sees Linux headers.
+stage_headers() {
+    local deps="$BUILD/deps"
+    rm -rf "$deps"
+    mkdir -p "$deps/include" "$deps/share/cmake"
+    cp -r /usr/include/CLI /usr/include/nlohmann "$deps/include/"
+    cp -r /usr/share/cmake/CLI11 /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
+}
+
+# A Wine prefix of our own. Windows has Arial; Liberation Sans has its metrics.
+make_wine_prefix() {
+    [ -f "$WINEPREFIX/system.reg" ] && return 0
+    wineboot --init
+    wineserver --wait
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f
+    wineserver --wait
+}
+
+build_project() {
+    local prefix
+    prefix="$(qt_prefix)"
+    stage_headers
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
+        -DCLI11_DIR="$BUILD/deps/share/cmake/CLI11" \
+        -Dnlohmann_json_DIR="$BUILD/deps/share/cmake/nlohmann_json" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+        -DBUILD_TESTING=ON -DQUORVANE_CLI=ON
+    cmake --build "$BUILD"
+}
+
+# Under a virtual display: the captions are measured in Windows' own windows.
+run_tests() {
+    make_wine_prefix
+    xvfb-run -a -s "-screen 0 1024x768x24" \
+        ctest --test-dir "$BUILD" --output-on-failure --timeout 600
+}
+
+# The installer, silently, into the Wine prefix: the programs, the Start-menu
+# entry and the "Open with" association are there; after the uninstaller,
+# none of it is.
+check_installer() {
+    local installer dir="$WINEPREFIX/drive_c/Program Files/Quorvane Save State Editor"
+    local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvane Save State Editor"
+    local progid='HKLM\Software\Classes\QuorvaneEditor.SaveState'
+    installer="$(ls "$BUILD"/quorvane-editor-*-win64.exe)"
+    wine "$installer" /S
+    wineserver --wait
+    for file in quorvane-editor.exe quorvane-state.exe LICENSE.txt Uninstall.exe; do
+        [ -f "$dir/$file" ] || { echo "installer: $file is missing" >&2; exit 1; }
+    done
+    [ -f "$menu/Quorvane Save State Editor.lnk" ] || { echo "installer: no Start-menu entry" >&2; exit 1; }
+    wine reg query "$progid\shell\open\command" | grep -q 'quorvane-editor.exe" "%1"' ||
+        { echo "installer: no open command" >&2; exit 1; }
+    for digit in 0 1 2 3 4 5 6 7 8 9; do
+        wine reg query "HKLM\Software\Classes\.st$digit\OpenWithProgids" /v QuorvaneEditor.SaveState >/dev/null ||
+            { echo "installer: .st$digit is not associated" >&2; exit 1; }
+    done
+    wine "$dir/Uninstall.exe" /S
+    wineserver --wait
+    sleep 1
+    wineserver --wait
+    [ ! -e "$dir" ] || { echo "uninstaller left $dir" >&2; ls -R "$dir" >&2; exit 1; }
+    [ ! -e "$menu" ] || { echo "uninstaller left the Start-menu entry" >&2; exit 1; }
+    if wine reg query "$progid" >/dev/null 2>&1 ||
+        wine reg query 'HKLM\Software\Classes\.st0' >/dev/null 2>&1; then
+        echo "uninstaller left the association in the registry" >&2
+        exit 1
+    fi
+    echo "installer: installs and uninstalls cleanly"
+}
+
+install_packages "${PACKAGES[@]}"
 QT_VERSION="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)"
 build_qt
+build_project
+run_tests
+(cd "$BUILD" && cpack)
+check_installer
+ls -l "$BUILD"/quorvane-editor.exe "$BUILD"/quorvane-state.exe "$BUILD"/quorvane-editor-*-win64.*

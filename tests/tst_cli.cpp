@@ -1,8 +1,11 @@
 // quorvane-state run as a process on generated save states.
+#include <QtGlobal>
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +45,8 @@ private slots:
     void set();
     void refusals_data();
     void refusals();
+    void namesBeyondAscii_data();
+    void namesBeyondAscii();
     void fileSizeLimit_data();
     void fileSizeLimit();
     void helpAndVersion();
@@ -95,6 +100,7 @@ void TestCli::showJson() {
 }
 
 void TestCli::showJsonOfANameThatIsNotUtf8() {
+#ifdef Q_OS_UNIX
     // "café.st0" in Latin-1: the é is a byte that UTF-8 never has on its own.
     const QByteArray name = QFile::encodeName(dir_.path()) + "/caf\xe9.st0";
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -117,9 +123,13 @@ void TestCli::showJsonOfANameThatIsNotUtf8() {
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(object.value("file").toString(), dir_.path() + QStringLiteral("/caf\uFFFD.st0"));
     QCOMPARE(object.value("left_right").toInt(), 5);
+#else
+    QSKIP("names on Windows are UTF-16 text; this is about POSIX bytes");
+#endif
 }
 
 void TestCli::showOutputThatCannotBeWritten() {
+#ifdef Q_OS_UNIX
     if (!QFile::exists("/dev/full")) QSKIP("needs /dev/full");
     const QString file = stateFile({12, 5, 0, 128, 64});
     for (const QStringList& arguments : {QStringList{"show", file}, {"show", "--json", file}}) {
@@ -130,6 +140,9 @@ void TestCli::showOutputThatCannotBeWritten() {
         QVERIFY2(result.err.contains("could not write the output: No space left on device"),
                  qPrintable(result.err));
     }
+#else
+    QSKIP("needs /dev/full");
+#endif
 }
 
 void TestCli::showFailures_data() {
@@ -141,19 +154,27 @@ void TestCli::showFailures_data() {
                                << "error 75";
     QTest::newRow("level 60") << "state.st0"
                               << "error 380";
+#ifdef Q_OS_UNIX
     QTest::newRow("device") << "/dev/zero"
                             << "is not a regular file but a character device (error 75)";
     QTest::newRow("fifo") << "fifo.st0"
                           << "is not a regular file but a pipe (error 75)";
+#else
+    QTest::newRow("device") << "NUL"
+                            << "is not a regular file but a device (error 75)";
+#endif
 }
 
 void TestCli::showFailures() {
     QFETCH(QString, name);
     QFETCH(QString, message);
     stateFile({60, 1, 2, 3, 4});
+#ifdef Q_OS_UNIX
     const QString fifo = dir_.filePath("fifo.st0");
     if (!QFile::exists(fifo)) QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const Run result = run({"show", QDir(dir_.path()).absoluteFilePath(name)});
+#endif
+    const QString target = name == "NUL" ? name : QDir(dir_.path()).absoluteFilePath(name);
+    const Run result = run({"show", target});
     QCOMPARE(result.code, 1);
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
@@ -202,8 +223,13 @@ void TestCli::refusals_data() {
     QTest::newRow("missing file") << QStringList{"set", "MISSING", "--lives", "1"} << 1
                                   << "error 53";
     QTest::newRow("directory") << QStringList{"set", "DIR", "--lives", "1"} << 1 << "error 75";
+#ifdef Q_OS_UNIX
     QTest::newRow("device") << QStringList{"set", "/dev/null", "--lives", "1"} << 1
                             << "is not a regular file but a character device (error 75)";
+#else
+    QTest::newRow("device") << QStringList{"set", "NUL", "--lives", "1"} << 1
+                            << "is not a regular file but a device (error 75)";
+#endif
 }
 
 void TestCli::refusals() {
@@ -225,6 +251,30 @@ void TestCli::refusals() {
     QVERIFY(!QFile::exists(missing));
 }
 
+void TestCli::namesBeyondAscii_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("Japanese") << QStringLiteral("セーブデータ");
+    QTest::newRow("Greek") << QStringLiteral("Αποθήκευση");
+    QTest::newRow("emoji") << QStringLiteral("saves 🎮");
+}
+
+// The name goes in as text and comes out in the same words, whatever the system.
+void TestCli::namesBeyondAscii() {
+    QFETCH(QString, folder);
+    QVERIFY(QDir(dir_.path()).mkpath(folder));
+    const QString file = dir_.filePath(folder + "/" + folder + ".st2");
+    QVERIFY(writeFile(file, makeState(9000, {12, 5, 0, 128, 64})));
+
+    QCOMPARE(run({"set", file, "--lives", "9"}).code, 0);
+    QCOMPARE(readFile(file), makeState(9000, {12, 9, 0, 128, 64}));
+    const Run json = run({"show", "--json", file});
+    QCOMPARE(json.code, 0);
+    QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).object().value("file").toString(), file);
+    const Run missing = run({"show", file + "x"});
+    QCOMPARE(missing.code, 1);
+    QVERIFY2(missing.err.contains(file + "x"), qPrintable(missing.err));
+}
+
 void TestCli::fileSizeLimit_data() {
     QTest::addColumn<qsizetype>("size");
     QTest::addColumn<int>("limit");
@@ -237,6 +287,7 @@ void TestCli::fileSizeLimit_data() {
 // A real limit on the child: the kernel refuses the write and would end the
 // program with SIGXFSZ unless it is ignored.
 void TestCli::fileSizeLimit() {
+#ifdef Q_OS_UNIX
     QFETCH(qsizetype, size);
     QFETCH(int, limit);
     const QString file = stateFile({12, 5, 0, 128, 64}, size);
@@ -254,6 +305,9 @@ void TestCli::fileSizeLimit() {
     QVERIFY2(result.err.contains("File too large") && result.err.contains("error 61"),
              qPrintable(result.err));
     QCOMPARE(readFile(file), before);
+#else
+    QSKIP("file-size limits (setrlimit, SIGXFSZ) are POSIX");
+#endif
 }
 
 void TestCli::helpAndVersion() {
@@ -301,6 +355,7 @@ void TestCli::systemCallsOfShowAndSet_data() {
 }
 
 void TestCli::systemCallsOfShowAndSet() {
+#ifdef Q_OS_UNIX
     QFETCH(QStringList, options);
     QFETCH(QStringList, expected);
     const QString file = stateFile({12, 5, 0, 128, 64});
@@ -350,6 +405,9 @@ void TestCli::systemCallsOfShowAndSet() {
         }
     }
     QCOMPARE(calls, expected);
+#else
+    QSKIP("strace is Linux");
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestCli)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,7 @@ private slots:
     void geometry_data();
     void geometry();
     void captionsFit();
+    void aboutCaptionsFit();
     void tabOrder();
     void accessibleNames();
     void menus();
@@ -212,7 +214,19 @@ void TestForms::geometry() {
 
 void TestForms::captionsFit() { verifyCaptionsFit(form_.get()); }
 
+void TestForms::aboutCaptionsFit() {
+    action("mnuAbout")->trigger();
+    verifyCaptionsFit(openAboutBox());
+}
+
 void TestForms::verifyCaptionsFit(const QWidget* window) {
+    if (QFontDatabase::families().isEmpty()) {
+        QSKIP(
+            "this platform draws without the system's fonts; a run on the system's own "
+            "platform measures the captions");
+    }
+    // The font the captions were measured with is the one this system drew them in.
+    QCOMPARE(QFontInfo(window->font()).family(), designFont().family());
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->text().isEmpty()) continue;  // a picture
         const QFontMetrics metrics(label->font());
@@ -364,31 +378,32 @@ void TestForms::cancelAfterLoadChangesNothing() {
 
 void TestForms::loadFailureKeepsEverything_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("level");       // -1: no file is written
-    QTest::addColumn<QString>("reason");  // the message's last paragraph
-    QTest::newRow("missing file") << "missing.st0" << -1 << "No such file or directory (error 53).";
-    QTest::newRow("directory") << "folder.st0" << -1
-                               << "It is not a regular file but a directory (error 75).";
-    QTest::newRow("level 50") << "level50.st0" << 50
-                              << "The stored level 50 is above 49: Invalid property value "
-                                 "(error 380).";
-    QTest::newRow("level 255") << "level255.st0" << 255
-                               << "The stored level 255 is above 49: Invalid property value "
-                                  "(error 380).";
-    if (QFile::exists("/dev/null")) {
-        QTest::newRow("device") << "/dev/null" << -1
-                                << "It is not a regular file but a character device (error 75).";
-    }
+    QTest::addColumn<int>("level");  // -1: no file is written
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("missing file") << "missing.st0" << -1 << 53;
+    QTest::newRow("directory") << "folder.st0" << -1 << 75;
+    QTest::newRow("level 50") << "level50.st0" << 50 << 380;
+    QTest::newRow("level 255") << "level255.st0" << 255 << 380;
+#ifdef Q_OS_WIN
+    QTest::newRow("device") << "NUL" << -1 << 75;
+#else
+    QTest::newRow("device") << "/dev/null" << -1 << 75;
+#endif
 }
 
 void TestForms::loadFailureKeepsEverything() {
     QFETCH(QString, name);
     QFETCH(int, level);
-    QFETCH(QString, reason);
-    const QString bad = QDir(dir_.path()).absoluteFilePath(name);
+    QFETCH(int, errorNumber);
+    const bool device = name == "NUL" || name == "/dev/null";
+    const QString bad = device ? name : QDir(dir_.path()).absoluteFilePath(name);
     if (name.startsWith("folder")) QVERIFY(QDir().mkpath(bad));
     if (level >= 0) stateFile(name, {std::uint8_t(level), 1, 2, 3, 4});
-    const QByteArray badBefore = readFile(bad);
+    const QByteArray badBefore = device ? QByteArray() : readFile(bad);
+    // The core's words for the failure; its own tests check them.
+    const auto failure = quorvane::loadState(fixtures::local(bad));
+    QVERIFY(!failure.ok());
+    const QString reason = QString::fromStdString(failure.error().text);
 
     // Before any successful Load: Save stays disabled and the boxes empty.
     load(bad);
@@ -398,7 +413,9 @@ void TestForms::loadFailureKeepsEverything() {
     const ShownMessage& message = dialogs_.messages.last();
     QCOMPARE(message.icon, QMessageBox::Warning);
     QCOMPARE(message.title, QStringLiteral("Quorvane Save State Editor"));
-    QCOMPARE(message.text, QStringLiteral("Could not load \"%1\".\n\n%2").arg(bad, reason));
+    QCOMPARE(message.text, QStringLiteral("Could not load \"%1\".\n\n%2 (error %3).")
+                               .arg(bad, reason)
+                               .arg(errorNumber));
 
     // After one: the loaded values, the edits and the current file all stay.
     const QString good = stateFile("good.st0", {12, 5, 0, 128, 64});
@@ -409,14 +426,12 @@ void TestForms::loadFailureKeepsEverything() {
     QCOMPARE(form_->currentFile(), good);
     QVERIFY(action("mnuSave")->isEnabled());
     QCOMPARE(dialogs_.messages.size(), 2);
-    if (level < 0 && !name.startsWith("folder") && name != "/dev/null") {
-        QVERIFY(!QFile::exists(bad));
-    }
+    if (level < 0 && !name.startsWith("folder") && !device) QVERIFY(!QFile::exists(bad));
     // Save still writes into the file last loaded, never into the one that failed.
     action("mnuSave")->trigger();
     QCOMPARE(dialogs_.messages.size(), 2);
     QCOMPARE(readFile(good), makeState(9000, {12, 5, 7, 128, 64}));
-    QCOMPARE(readFile(bad), badBefore);
+    if (!device) QCOMPARE(readFile(bad), badBefore);
     // The dialog opens on the last accepted file, even though it failed to load.
     action("mnuLoad")->trigger();
     QCOMPARE(dialogs_.startFiles.last(), bad);
@@ -543,7 +558,6 @@ void TestForms::aboutFillsAndShowsModeless() {
     QVERIFY(about->findChild<QLabel*>("lblProgramName")->font().bold());
     QCOMPARE(about->findChild<QLabel*>("lblProgramName")->font().pointSizeF(), 9.75);
     QCOMPARE(about->findChild<QLabel*>("lblProgramType")->font().pointSizeF(), 8.25);
-    verifyCaptionsFit(about);
     verifyLabelsBeneath(about);
 }
 

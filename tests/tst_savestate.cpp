@@ -415,9 +415,12 @@ void TestSaveState::saveChecksTheLoadedFile() {
     const QString file = path(QStringLiteral("drift.st0"));
     const fs::path native = local(file);
     QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    // A time in whole seconds, which every system can set back exactly.
+    const auto loadedTime = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(native)) -
+                            std::chrono::seconds(60);
+    fs::last_write_time(native, loadedTime);
     const auto loaded = loadState(native);
     QVERIFY(loaded.ok());
-    const auto loadedTime = fs::last_write_time(native);
 
     const auto patch = [&](qsizetype offset, char byte) {
         QFile f(file);

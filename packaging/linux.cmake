@@ -1,0 +1,79 @@
+# Linux: installed into a prefix or a Debian package.
+install(TARGETS quorvane-editor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET quorvane-state)
+    install(TARGETS quorvane-state RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES quorvane-editor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES quorvane-editor.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES org.example.quorvane_editor.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 32 48 128)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/quorvane-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME quorvane-editor.png)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/resources/quorvane.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME quorvane-editor.svg)
+
+# Documents of the package, compressed as Debian wants them.
+set(docdir ${CMAKE_INSTALL_DATADIR}/doc/quorvane-editor)
+add_custom_command(OUTPUT changelog.gz
+    COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/changelog > changelog.gz
+    DEPENDS changelog)
+add_custom_target(changelog ALL DEPENDS changelog.gz)
+install(FILES copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${docdir})
+
+# Manual pages from each program's --help and a page of our own text, when
+# help2man is there to make them (packages and the test command have it).
+find_program(HELP2MAN help2man)
+if(HELP2MAN)
+    set(pages)
+    foreach(program quorvane-editor quorvane-state)
+        if(NOT TARGET ${program})
+            continue()
+        endif()
+        add_custom_command(OUTPUT ${program}.1.gz
+            COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                    ${HELP2MAN} --no-info
+                    --include=${CMAKE_CURRENT_SOURCE_DIR}/${program}.h2m
+                    --output=${program}.1 $<TARGET_FILE:${program}>
+            COMMAND gzip -9nf ${program}.1
+            DEPENDS ${program} ${program}.h2m)
+        list(APPEND pages ${CMAKE_CURRENT_BINARY_DIR}/${program}.1.gz)
+    endforeach()
+    add_custom_target(man-pages ALL DEPENDS ${pages})
+    install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+    message(STATUS "help2man not found: no manual pages")
+endif()
+
+# Installed straight into a prefix (not staged into DESTDIR for a package),
+# the MIME and desktop databases are brought up to date as a package's
+# triggers would.
+install(CODE [[
+    if("$ENV{DESTDIR}" STREQUAL "")
+        find_program(UPDATE_MIME update-mime-database)
+        find_program(UPDATE_DESKTOP update-desktop-database)
+        if(UPDATE_MIME)
+            execute_process(COMMAND ${UPDATE_MIME} "${CMAKE_INSTALL_PREFIX}/share/mime")
+        endif()
+        if(UPDATE_DESKTOP)
+            execute_process(COMMAND ${UPDATE_DESKTOP} "${CMAKE_INSTALL_PREFIX}/share/applications")
+        endif()
+    endif()
+]])
+
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quorvane Save State Editor opens a save state that the NES emulator
+NESticle wrote while running the game Quorvane, shows the next level, the
+hero's lives and shots and his position, and writes exactly those five bytes
+back in place. Every other byte of the save state stays as it was.
+
+The package holds the editor, a small desktop program, and quorvane-state,
+which shows and sets the same five values from the command line.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Not linked, but needed at run time: the X11 platform plugin and the design font.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")

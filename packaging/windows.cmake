@@ -1,0 +1,37 @@
+# Windows: a portable zip (unzip and run) and an NSIS installer.
+install(TARGETS quorvane-editor quorvane-state RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+set(CPACK_GENERATOR "ZIP;NSIS")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Quorvane Save State Editor")
+set(CPACK_PACKAGE_EXECUTABLES quorvane-editor "Quorvane Save State Editor")
+set(CPACK_NSIS_DISPLAY_NAME "Quorvane Save State Editor")
+set(CPACK_NSIS_PACKAGE_NAME "Quorvane Save State Editor")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/quorvane.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/quorvane.ico)
+set(CPACK_NSIS_INSTALLED_ICON_NAME quorvane-editor.exe)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+
+# "Open with" for save states: one program ID, listed for .st0 to .st9. The
+# extensions themselves stay with whoever owns them; the uninstaller takes
+# back only what was added here.
+set(progid "Software\\\\Classes\\\\QuorvaneEditor.SaveState")
+set(add
+    "WriteRegStr HKLM '${progid}' '' 'Quorvane save state'"
+    "WriteRegStr HKLM '${progid}\\\\DefaultIcon' '' '$INSTDIR\\\\quorvane-editor.exe,0'"
+    "WriteRegStr HKLM '${progid}\\\\shell\\\\open\\\\command' '' '\\\"$INSTDIR\\\\quorvane-editor.exe\\\" \\\"%1\\\"'")
+set(remove "DeleteRegKey HKLM '${progid}'")
+foreach(digit RANGE 9)
+    set(key "Software\\\\Classes\\\\.st${digit}\\\\OpenWithProgids")
+    list(APPEND add "WriteRegStr HKLM '${key}' 'QuorvaneEditor.SaveState' ''")
+    list(APPEND remove "DeleteRegValue HKLM '${key}' 'QuorvaneEditor.SaveState'"
+                       "DeleteRegKey /ifempty HKLM '${key}'"
+                       "DeleteRegKey /ifempty HKLM 'Software\\\\Classes\\\\.st${digit}'")
+endforeach()
+# Tells Explorer that the associations changed.
+set(refresh "System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'")
+list(JOIN add "\n" add)
+list(JOIN remove "\n" remove)
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "${add}\n${refresh}")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "${remove}\n${refresh}")

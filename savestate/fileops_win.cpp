@@ -1,0 +1,195 @@
+#include "fileops_win.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+namespace quorvane {
+namespace {
+
+HANDLE toHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+std::string utf8(const wchar_t* text, int length) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string result(size > 0 ? size : 0, '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
+    }
+    return result;
+}
+
+// The system's own text for an error code, without its closing full stop.
+std::string systemText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length > 0 ? utf8(buffer, int(length)) : std::string();
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '.')) {
+        text.pop_back();
+    }
+    return text.empty() ? "Windows error " + std::to_string(code) : text;
+}
+
+Error lastError() { return errorFromWin32(GetLastError()); }
+
+DWORD accessFor(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::read:
+            return GENERIC_READ;
+        case OpenMode::readWrite:
+            return GENERIC_READ | GENERIC_WRITE;
+        case OpenMode::write:
+            break;
+    }
+    return GENERIC_WRITE;
+}
+
+OVERLAPPED at(std::int64_t offset) {
+    OVERLAPPED position{};
+    position.Offset = DWORD(std::uint64_t(offset) & 0xFFFFFFFFu);
+    position.OffsetHigh = DWORD(std::uint64_t(offset) >> 32);
+    return position;
+}
+
+std::optional<Error> writeAt(HANDLE file, std::int64_t offset, std::uint8_t byte) {
+    OVERLAPPED position = at(offset);
+    DWORD written = 0;
+    if (!WriteFile(file, &byte, 1, &written, &position)) return lastError();
+    if (written != 1) return errorFromWin32(ERROR_WRITE_FAULT);
+    return std::nullopt;
+}
+
+std::int64_t joined(DWORD high, DWORD low) {
+    return std::int64_t((std::uint64_t(high) << 32) | low);
+}
+
+}  // namespace
+
+Error errorFromWin32(unsigned long code) {
+    int number = kErrDeviceIo;
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            number = kErrFileNotFound;
+            break;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+            number = kErrPermissionDenied;
+            break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_FILE_TOO_LARGE:
+            number = kErrDiskFull;
+            break;
+        case ERROR_INVALID_NAME:
+        case ERROR_DIRECTORY:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_PIPE_BUSY:
+            number = kErrPathFileAccess;
+            break;
+        default:
+            break;
+    }
+    return {number, systemText(DWORD(code))};
+}
+
+const FileOps& FileOps::system() {
+    static const FileOps ops{
+        [](const std::filesystem::path& path, OpenMode mode) -> Result<FileHandle> {
+            // Shared for reading, writing and deleting, so that an emulator
+            // holding the file open neither blocks us nor is blocked. Backup
+            // semantics let a folder open, to be refused as one.
+            const HANDLE file = CreateFileW(
+                path.c_str(), accessFor(mode),
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (file == INVALID_HANDLE_VALUE) return lastError();
+            return reinterpret_cast<FileHandle>(file);
+        },
+        [](FileHandle file) -> Result<FileInfo> {
+            switch (GetFileType(toHandle(file))) {
+                case FILE_TYPE_DISK:
+                    break;
+                case FILE_TYPE_CHAR:
+                    return FileInfo{"a device", {}};
+                case FILE_TYPE_PIPE:
+                    return FileInfo{"a pipe", {}};
+                default:
+                    return FileInfo{"a special file", {}};
+            }
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (!GetFileInformationByHandle(toHandle(file), &info)) return lastError();
+            const bool directory = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+            return FileInfo{
+                directory ? "a directory" : "",
+                {info.dwVolumeSerialNumber,
+                 std::uint64_t(joined(info.nFileIndexHigh, info.nFileIndexLow)),
+                 joined(info.nFileSizeHigh, info.nFileSizeLow),
+                 joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)}};
+        },
+        [](FileHandle file, std::int64_t offset) -> Result<std::optional<std::uint8_t>> {
+            OVERLAPPED position = at(offset);
+            std::uint8_t byte = 0;
+            DWORD read = 0;
+            if (!ReadFile(toHandle(file), &byte, 1, &read, &position)) {
+                if (GetLastError() == ERROR_HANDLE_EOF) return std::optional<std::uint8_t>();
+                return lastError();
+            }
+            if (read == 0) return std::optional<std::uint8_t>();
+            return std::optional<std::uint8_t>(byte);
+        },
+        [](FileHandle file, std::int64_t offset, std::uint8_t byte) {
+            return writeAt(toHandle(file), offset, byte);
+        },
+        [](FileHandle file, std::int64_t size) -> std::optional<Error> {
+            LARGE_INTEGER current{};
+            if (!GetFileSizeEx(toHandle(file), &current)) return lastError();
+            if (current.QuadPart >= size) return std::nullopt;
+            // A zero as the new last byte grows the file in one step; unlike
+            // setting its end it can never shorten a file another program grew.
+            return writeAt(toHandle(file), size - 1, 0);
+        },
+        [](FileHandle file) -> std::optional<Error> {
+            if (!FlushFileBuffers(toHandle(file))) return lastError();
+            return std::nullopt;
+        },
+        [](FileHandle file) -> std::optional<Error> {
+            if (!CloseHandle(toHandle(file))) return lastError();
+            return std::nullopt;
+        },
+    };
+    return ops;
+}
+
+std::filesystem::path nativePath(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size > 0 ? size : 0, L'\0');
+    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
+    return wide;
+}
+
+// Windows has no file-size limit signal: a write that meets a limit fails.
+void reportFileSizeLimitAsError() {}
+
+std::vector<std::string> commandLineArguments(int, char**) {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> result;
+    for (int i = 0; i < count; ++i) {
+        result.push_back(utf8(arguments[i], int(std::wcslen(arguments[i]))));
+    }
+    LocalFree(arguments);
+    // What the program prints is UTF-8 as well; a console shows it as such.
+    SetConsoleOutputCP(CP_UTF8);
+    return result;
+}
+
+}  // namespace quorvane
