@@ -11,7 +11,12 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/quorvane.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/quorvane.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME quorvane-editor.exe)
+# One key for every version, so that a new version finds and replaces the old.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY quorvane-editor)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer for 64-bit programs: it writes to the 64-bit registry and
+# Program Files, and runs where only 64-bit Windows programs can.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 
 # "Open with" for save states: one program ID, listed for .st0 to .st9. The
 # extensions themselves stay with whoever owns them; the uninstaller takes
@@ -21,7 +26,11 @@ set(add
     "WriteRegStr HKLM '${progid}' '' 'Quorvane save state'"
     "WriteRegStr HKLM '${progid}\\\\DefaultIcon' '' '$INSTDIR\\\\quorvane-editor.exe,0'"
     "WriteRegStr HKLM '${progid}\\\\shell\\\\open\\\\command' '' '\\\"$INSTDIR\\\\quorvane-editor.exe\\\" \\\"%1\\\"'")
-set(remove "DeleteRegKey HKLM '${progid}'")
+set(vendor "Software\\\\${CPACK_PACKAGE_VENDOR}")
+set(remove "DeleteRegKey HKLM '${progid}'"
+           # The installer's own record, and the vendor key it leaves empty.
+           "DeleteRegKey SHCTX '${vendor}\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'"
+           "DeleteRegKey /ifempty SHCTX '${vendor}'")
 foreach(digit RANGE 9)
     set(key "Software\\\\Classes\\\\.st${digit}\\\\OpenWithProgids")
     list(APPEND add "WriteRegStr HKLM '${key}' 'QuorvaneEditor.SaveState' ''")

@@ -132,14 +132,25 @@ run_tests() {
         ctest --test-dir "$BUILD" --output-on-failure --timeout 600
 }
 
+# What a Windows system holds: the registry of the machine and the user, and
+# the files on drive C outside Windows' own folder and the temporary files.
+snapshot() {
+    wine reg query 'HKLM\Software' /s | tr -d '\r' >"$1.machine"
+    wine reg query 'HKCU\Software' /s | tr -d '\r' >"$1.user"
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print |
+        sort) >"$1.files"
+}
+
 # The installer, silently, into the Wine prefix: the programs, the Start-menu
 # entry and the "Open with" association are there; after the uninstaller,
-# none of it is.
+# the system is as it was before, registry and files alike.
 check_installer() {
     local installer dir="$WINEPREFIX/drive_c/Program Files/Quorvane Save State Editor"
     local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvane Save State Editor"
-    local progid='HKLM\Software\Classes\QuorvaneEditor.SaveState'
+    local progid='HKLM\Software\Classes\QuorvaneEditor.SaveState' state
     installer="$(ls "$BUILD"/quorvane-editor-*-win64.exe)"
+    state="$(mktemp -d)"
+    snapshot "$state/before"
     wine "$installer" /S
     wineserver --wait
     for file in quorvane-editor.exe quorvane-state.exe LICENSE.txt Uninstall.exe; do
@@ -154,16 +165,15 @@ check_installer() {
     done
     wine "$dir/Uninstall.exe" /S
     wineserver --wait
-    sleep 1
+    sleep 2 # the uninstaller runs on from a copy of itself
     wineserver --wait
-    [ ! -e "$dir" ] || { echo "uninstaller left $dir" >&2; ls -R "$dir" >&2; exit 1; }
-    [ ! -e "$menu" ] || { echo "uninstaller left the Start-menu entry" >&2; exit 1; }
-    if wine reg query "$progid" >/dev/null 2>&1 ||
-        wine reg query 'HKLM\Software\Classes\.st0' >/dev/null 2>&1; then
-        echo "uninstaller left the association in the registry" >&2
-        exit 1
-    fi
-    echo "installer: installs and uninstalls cleanly"
+    snapshot "$state/after"
+    for part in machine user files; do
+        diff "$state/before.$part" "$state/after.$part" >&2 ||
+            { echo "uninstaller left this behind ($part)" >&2; exit 1; }
+    done
+    rm -rf "$state"
+    echo "installer: installs and uninstalls, leaving nothing behind"
 }
 
 install_packages "${PACKAGES[@]}"
