@@ -12,10 +12,10 @@
 #include <QWidget>
 
 // Both windows have a fixed single border: a title and a close button, no
-// minimize or maximize.
+// minimize or maximize, and on Windows a thin frame that offers no resizing.
 inline constexpr Qt::WindowFlags kFixedWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-    Qt::WindowCloseButtonHint;
+    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 constexpr int twipsToPixels(int twips) { return twips / 15; }
 
