@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTest>
 #include <filesystem>
 
 #include "fields.h"
@@ -48,6 +49,14 @@ inline QList<qsizetype> differences(const QByteArray& a, const QByteArray& b) {
 // A path as the core takes it.
 inline std::filesystem::path local(const QString& path) {
     return quorvane::nativePath(path.toStdString());
+}
+
+// Rows of folder names in scripts beyond ASCII, for tests of file names.
+inline void addNamesBeyondAsciiRows() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("Japanese") << QStringLiteral("セーブデータ");
+    QTest::newRow("Greek") << QStringLiteral("Αποθήκευση");
+    QTest::newRow("emoji") << QStringLiteral("saves 🎮");
 }
 
 }  // namespace fixtures

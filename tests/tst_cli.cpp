@@ -251,12 +251,7 @@ void TestCli::refusals() {
     QVERIFY(!QFile::exists(missing));
 }
 
-void TestCli::namesBeyondAscii_data() {
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("Japanese") << QStringLiteral("セーブデータ");
-    QTest::newRow("Greek") << QStringLiteral("Αποθήκευση");
-    QTest::newRow("emoji") << QStringLiteral("saves 🎮");
-}
+void TestCli::namesBeyondAscii_data() { fixtures::addNamesBeyondAsciiRows(); }
 
 // The name goes in as text and comes out in the same words, whatever the system.
 void TestCli::namesBeyondAscii() {

@@ -95,12 +95,7 @@ void TestFileOpsWin::sharingWithAHolder() {
     }
 }
 
-void TestFileOpsWin::namesBeyondAscii_data() {
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("Japanese") << QStringLiteral("セーブデータ");
-    QTest::newRow("Greek") << QStringLiteral("Αποθήκευση");
-    QTest::newRow("emoji") << QStringLiteral("saves 🎮");
-}
+void TestFileOpsWin::namesBeyondAscii_data() { fixtures::addNamesBeyondAsciiRows(); }
 
 void TestFileOpsWin::namesBeyondAscii() {
     QFETCH(QString, folder);
