@@ -630,11 +630,12 @@ void TestForms::closingTheMainWindowLeavesAboutOpen() {
             about->close();  // the last window: the program ends
         });
     });
-    QTimer watchdog;  // keeps a regression from hanging the suite
-    watchdog.callOnTimeout(qApp, &QApplication::quit);
+    // Keeps a program that would not end from hanging the suite; it ends the
+    // loop with a status of its own.
+    QTimer watchdog;
+    watchdog.callOnTimeout(qApp, [] { QCoreApplication::exit(1); });
     watchdog.start(30000);
     QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(watchdog.isActive());
     QVERIFY(aboutOpenAfterMainClosed);
 }
 
