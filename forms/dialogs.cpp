@@ -1,7 +1,6 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
-#include <QPushButton>
 
 std::unique_ptr<QFileDialog> QtDialogs::openDialog(QWidget* parent, const QString& title,
                                                    const QString& startFile,

@@ -13,7 +13,6 @@ PACKAGES=(
     wine wine64 nsis zip fonts-liberation xvfb xauth
 )
 
-QT_VERSION="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null || true)"
 CACHE="${QUORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane}"
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
 # Only what the two programs and their tests use; the host's Qt tools (moc, rcc)
@@ -177,6 +176,7 @@ check_installer() {
 }
 
 install_packages "${PACKAGES[@]}"
+# The Qt built for Windows is of the same version as the host's Qt tools.
 QT_VERSION="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)"
 build_qt
 build_project
