@@ -50,10 +50,11 @@ struct FileOps {
         readByte;
     std::function<std::optional<Error>(FileHandle file, std::int64_t offset, std::uint8_t byte)>
         writeByte;
-    // Makes sure the file may hold `size` bytes: fails when a file-size limit
-    // forbids it, and grows a shorter file to that size with zeros, in one
-    // step and never shortening it.
-    std::function<std::optional<Error>(FileHandle file, std::int64_t size)> reserve;
+    // Makes sure a file of `current` bytes may hold `size` bytes: fails when a
+    // file-size limit forbids it, and grows a shorter file to that size with
+    // zeros, in one step and never shortening it.
+    std::function<std::optional<Error>(FileHandle file, std::int64_t current, std::int64_t size)>
+        reserve;
     // Brings what was written to the disk.
     std::function<std::optional<Error>(FileHandle file)> flush;
     // Closes the file; the handle is gone even when this reports an error.

@@ -125,7 +125,8 @@ FileOps posixFileOps(const PosixCalls& calls) {
         if (n != 1) return errorFromErrno(EIO);
         return std::nullopt;
     };
-    ops.reserve = [calls](FileHandle file, std::int64_t size) -> std::optional<Error> {
+    ops.reserve = [calls](FileHandle file, std::int64_t current,
+                          std::int64_t size) -> std::optional<Error> {
         struct rlimit limit {};
         if (calls.getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
             rlim_t(size) > limit.rlim_cur) {
@@ -133,9 +134,7 @@ FileOps posixFileOps(const PosixCalls& calls) {
                                            std::to_string(limit.rlim_cur) +
                                            " bytes ends before the last field"};
         }
-        struct stat info {};
-        if (calls.fstat(int(file), &info) != 0) return errorFromErrno(errno);
-        if (info.st_size >= size) return std::nullopt;
+        if (current >= size) return std::nullopt;
         // A zero as the new last byte grows the file in one step; unlike a
         // truncate it can never shorten a file that another program grew.
         const unsigned char zero = 0;

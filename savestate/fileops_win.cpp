@@ -149,10 +149,8 @@ const FileOps& FileOps::system() {
         [](FileHandle file, std::int64_t offset, std::uint8_t byte) {
             return writeAt(toHandle(file), offset, byte);
         },
-        [](FileHandle file, std::int64_t size) -> std::optional<Error> {
-            LARGE_INTEGER current{};
-            if (!GetFileSizeEx(toHandle(file), &current)) return lastError();
-            if (current.QuadPart >= size) return std::nullopt;
+        [](FileHandle file, std::int64_t current, std::int64_t size) -> std::optional<Error> {
+            if (current >= size) return std::nullopt;
             // A zero as the new last byte grows the file in one step; unlike
             // setting its end it can never shorten a file another program grew.
             return writeAt(toHandle(file), size - 1, 0);

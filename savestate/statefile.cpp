@@ -116,7 +116,7 @@ Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& ed
         if (edits[i]) end = std::max<std::int64_t>(end, kFields[i].offset() + 1);
     }
     if (end > 0) {
-        if (auto error = ops.reserve(file.handle(), end)) return *error;
+        if (auto error = ops.reserve(file.handle(), stamp.value().size, end)) return *error;
     }
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (!edits[i]) continue;

@@ -46,9 +46,10 @@ struct FaultyOps {
             if (fails(QStringLiteral("writeByte %1").arg(offset))) return error;
             return real.writeByte(file, offset, byte);
         };
-        ops.reserve = [this, &real](FileHandle file, std::int64_t size) -> std::optional<Error> {
+        ops.reserve = [this, &real](FileHandle file, std::int64_t current,
+                                    std::int64_t size) -> std::optional<Error> {
             if (fails(QStringLiteral("reserve %1").arg(size))) return error;
-            return real.reserve(file, size);
+            return real.reserve(file, current, size);
         };
         ops.flush = [this, &real](FileHandle file) -> std::optional<Error> {
             if (fails(QStringLiteral("flush"))) return error;

@@ -338,7 +338,6 @@ void TestCli::systemCallsOfShowAndSet_data() {
                                 "newfstatat",
                                 "prlimit64(0, RLIMIT_FSIZE, NULL, {rlim_cur=RLIM64_INFINITY, "
                                 "rlim_max=RLIM64_INFINITY}) = 0",
-                                "newfstatat",
                                 "pwrite64 1 8277",
                                 "pwrite64 1 8279",
                                 "pwrite64 1 8280",

@@ -232,7 +232,8 @@ void TestFileOpsPosix::linksAreFollowed() {
 }
 
 void TestFileOpsPosix::growingNeverShortens() {
-    // Another program grows the file after Save has looked at its size.
+    // Another program grows the file after Save has looked at its size: the
+    // size Save saw is the one it grows from.
     PosixCalls calls = PosixCalls::system();
     calls.fstat = [](int fd, struct stat* info) {
         const int result = ::fstat(fd, info);
