@@ -28,9 +28,13 @@ struct FileStamp {
     std::uint64_t index = 0;   // inode or file index
     std::int64_t size = 0;
     std::int64_t modified = 0;  // last write, in the system's finest unit
+    std::int64_t changed = 0;   // last change of data or attributes; 0 where there is none
 
     bool sameFile(const FileStamp& other) const {
         return volume == other.volume && index == other.index;
+    }
+    bool sameSizeAndWriteTime(const FileStamp& other) const {
+        return size == other.size && modified == other.modified;
     }
     bool operator==(const FileStamp&) const = default;
 };

@@ -42,6 +42,10 @@ std::string kindOf(mode_t mode) {
     return "a special file";
 }
 
+std::int64_t nanoseconds(const timespec& time) {
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 }  // namespace
 
 Error errorFromErrno(int err) {
@@ -106,7 +110,7 @@ FileOps posixFileOps(const PosixCalls& calls) {
         return FileInfo{
             kindOf(info.st_mode),
             {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
-             std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec}};
+             nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)}};
     };
     ops.readByte = [calls](FileHandle file,
                            std::int64_t offset) -> Result<std::optional<std::uint8_t>> {

@@ -53,14 +53,32 @@ Result<Values> readFields(FileHandle file, const FileOps& ops) {
 // bytes are compared only when the file could be opened for reading.
 Result<Drift> driftSince(const Snapshot& expected, const FileStamp& now,
                          std::optional<FileHandle> readable, const FileOps& ops) {
-    if (!now.sameFile(expected.stamp)) return Drift::replaced;
-    if (!(now == expected.stamp)) return Drift::modified;
-    if (readable) {
-        const auto values = readFields(*readable, ops);
-        if (!values.ok()) return values.error();
-        if (values.value() != expected.values) return Drift::modified;
+    // FAT and exFAT make their file numbers up in memory: an untouched file
+    // comes back under another number once the cache lets it go. Only a
+    // difference besides the number tells of another file.
+    const bool renumbered = !now.sameFile(expected.stamp);
+    const Drift drift = renumbered ? Drift::replaced : Drift::modified;
+    if (renumbered ? !now.sameSizeAndWriteTime(expected.stamp) : now != expected.stamp) {
+        return drift;
     }
-    return Drift::none;
+    if (!readable) return renumbered ? drift : Drift::none;
+    const auto values = readFields(*readable, ops);
+    if (!values.ok()) return values.error();
+    return values.value() == expected.values ? Drift::none : drift;
+}
+
+// The file's stamp as the next Save will see it. Some systems set a file's
+// times only when the handle that wrote it is closed, so the stamp is taken
+// from a new handle; `written`, taken before the close, stands in when the
+// file cannot be opened again or is no longer the one written.
+FileStamp stampAfterClose(const std::filesystem::path& path, const FileStamp& written,
+                          const FileOps& ops) {
+    const auto opened = ops.open(path, OpenMode::read);
+    if (!opened.ok()) return written;
+    OpenFile file(opened.value(), ops);
+    const auto info = ops.info(file.handle());
+    if (!info.ok() || !info.value().stamp.sameFile(written)) return written;
+    return info.value().stamp;
 }
 
 }  // namespace
@@ -125,10 +143,10 @@ Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& ed
         }
     }
     if (auto error = ops.flush(file.handle())) return *error;
-    const auto after = ops.info(file.handle());
-    if (!after.ok()) return after.error();
+    const auto written = ops.info(file.handle());
+    if (!written.ok()) return written.error();
     if (auto error = file.close()) return *error;
-    return Saved{Drift::none, after.value().stamp};
+    return Saved{Drift::none, stampAfterClose(path, written.value().stamp, ops)};
 }
 
 Result<Saved> saveValues(const std::filesystem::path& path, const Values& values,

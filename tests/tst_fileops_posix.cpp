@@ -77,13 +77,17 @@ void TestFileOpsPosix::errorNumbers() {
 
 void TestFileOpsPosix::interruptedCallsAreRetried_data() {
     QTest::addColumn<QString>("call");
-    for (const char* call : {"open", "pread", "pwrite", "fsync"}) {
-        QTest::newRow(call) << QString::fromLatin1(call);
+    QTest::addColumn<qsizetype>("size");  // a short file is grown by the first pwrite
+    for (const char* call : {"open", "pread", "fsync"}) {
+        QTest::newRow(call) << QString::fromLatin1(call) << qsizetype(8290);
     }
+    QTest::newRow("pwrite growing the file") << "pwrite" << qsizetype(8290);
+    QTest::newRow("pwrite of a field") << "pwrite" << qsizetype(9000);
 }
 
 void TestFileOpsPosix::interruptedCallsAreRetried() {
     QFETCH(QString, call);
+    QFETCH(qsizetype, size);
     int interruptions = 0;
     // The chosen call is interrupted twice before it goes through.
     const auto interrupted = [&](const char* name) {
@@ -106,9 +110,8 @@ void TestFileOpsPosix::interruptedCallsAreRetried() {
     calls.fsync = [&](int fd) { return interrupted("fsync") ? -1 : real.fsync(fd); };
     const FileOps ops = posixFileOps(calls);
 
-    // A short file, so that Save grows it as well.
     const QString file = path(QStringLiteral("interrupted.st0"));
-    QVERIFY(writeFile(file, makeState(8290, Values{12, 5, 0, 0, 0})));
+    QVERIFY(writeFile(file, makeState(size, Values{12, 5, 0, 0, 0})));
     const auto loaded = loadState(local(file), ops);
     QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().text.c_str());
     QCOMPARE(loaded.value().values, (Values{12, 5, 0, 0, 0}));
@@ -151,10 +154,9 @@ void TestFileOpsPosix::openFlags() {
     QVERIFY(saveValues(local(file), Values{}, loaded.value(), ops).ok());
     QVERIFY(!saveValues(local(path(QStringLiteral("missing.st0"))), Values{}, {}, ops).ok());
 
-    QCOMPARE(flags.size(), 3);
-    QCOMPARE(flags[0], O_RDONLY | kAlways);
-    QCOMPARE(flags[1], O_RDWR | kAlways);
-    QCOMPARE(flags[2], O_RDWR | kAlways);
+    // Load; Save, and its look at the file once closed; the Save that fails.
+    QCOMPARE(flags, (QList<int>{O_RDONLY | kAlways, O_RDWR | kAlways, O_RDONLY | kAlways,
+                                O_RDWR | kAlways}));
     for (int f : flags) QCOMPARE(f & kNever, 0);
     QVERIFY(!QFile::exists(path(QStringLiteral("missing.st0"))));
 }

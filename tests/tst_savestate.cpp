@@ -20,6 +20,7 @@ using fixtures::readFile;
 using fixtures::writeFile;
 
 Q_DECLARE_METATYPE(quorvane::Drift)
+Q_DECLARE_METATYPE(quorvane::FileStamp)
 
 class TestSaveState : public QObject {
     Q_OBJECT
@@ -50,7 +51,10 @@ private slots:
     void saveRandomEdits();
     void saveChecksTheLoadedFile_data();
     void saveChecksTheLoadedFile();
+    void saveComparesStampAndBytes_data();
+    void saveComparesStampAndBytes();
     void saveStampIsTheNextSnapshot();
+    void saveStampIsTakenAfterClose();
 
     void loadAndSaveMakeOnlyTheirCalls_data();
     void loadAndSaveMakeOnlyTheirCalls();
@@ -405,7 +409,8 @@ void TestSaveState::saveChecksTheLoadedFile_data() {
     QTest::newRow("grown") << "grow" << Drift::modified;
     QTest::newRow("time of last write moved") << "touch" << Drift::modified;
     QTest::newRow("a field byte changed, time put back") << "field" << Drift::modified;
-    QTest::newRow("another byte changed, time put back") << "other" << Drift::none;
+    // The time of the last change moves with it.
+    QTest::newRow("another byte changed, time put back") << "other" << Drift::modified;
 }
 
 void TestSaveState::saveChecksTheLoadedFile() {
@@ -461,6 +466,83 @@ void TestSaveState::saveChecksTheLoadedFile() {
     QCOMPARE(readFile(file), expected);
 }
 
+void TestSaveState::saveComparesStampAndBytes_data() {
+    QTest::addColumn<FileStamp>("shift");  // added to the loaded stamp, as Save sees the file
+    QTest::addColumn<int>("field");        // whose byte changes on disk; -1: none
+    QTest::addColumn<bool>("writeOnly");   // the file may be written but not read
+    QTest::addColumn<Drift>("drift");
+    QTest::newRow("nothing") << FileStamp{} << -1 << false << Drift::none;
+    QTest::newRow("nothing, write-only") << FileStamp{} << -1 << true << Drift::none;
+    // As FAT and exFAT do once the cache lets the file go, or the stick comes back.
+    QTest::newRow("another number") << FileStamp{0, 1} << -1 << false << Drift::none;
+    QTest::newRow("another device and number") << FileStamp{1, 1} << -1 << false << Drift::none;
+    QTest::newRow("another device") << FileStamp{1, 0} << -1 << false << Drift::none;
+    QTest::newRow("another number, another change time")
+        << FileStamp{0, 1, 0, 0, 1} << -1 << false << Drift::none;
+    QTest::newRow("another number, another time")
+        << FileStamp{0, 1, 0, 1} << -1 << false << Drift::replaced;
+    QTest::newRow("another device, another time")
+        << FileStamp{1, 0, 0, 1} << -1 << false << Drift::replaced;
+    QTest::newRow("another number, another size")
+        << FileStamp{0, 1, 1} << -1 << false << Drift::replaced;
+    QTest::newRow("another number, a field byte changed")
+        << FileStamp{0, 1} << int(kLives) << false << Drift::replaced;
+    QTest::newRow("another number, bytes unreadable")
+        << FileStamp{0, 1} << -1 << true << Drift::replaced;
+    QTest::newRow("another size") << FileStamp{0, 0, 1} << -1 << false << Drift::modified;
+    QTest::newRow("write time a nanosecond later")
+        << FileStamp{0, 0, 0, 1} << -1 << false << Drift::modified;
+    QTest::newRow("another change time")
+        << FileStamp{0, 0, 0, 0, 1} << -1 << false << Drift::modified;
+    for (const Field& field : kFields) {
+        const std::string name = std::string(field.name) + " byte changed";
+        QTest::newRow(name.c_str())
+            << FileStamp{} << int(&field - kFields.data()) << false << Drift::modified;
+    }
+}
+
+// The stamp is faked, so that each part of it and each byte is compared on its own.
+void TestSaveState::saveComparesStampAndBytes() {
+    QFETCH(FileStamp, shift);
+    QFETCH(int, field);
+    QFETCH(bool, writeOnly);
+    QFETCH(Drift, drift);
+    const QString file = path(QStringLiteral("compare.st0"));
+    const Values old{12, 5, 0, 128, 64};
+    QVERIFY(writeFile(file, makeState(9000, old)));
+    const auto loaded = loadState(local(file));
+    QVERIFY(loaded.ok());
+    if (field >= 0) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(kFields[field].offset()) &&
+                f.putChar(char(old[field] + 1)));
+    }
+    const QByteArray before = readFile(file);
+
+    FaultyOps faulty =
+        writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"}) : FaultyOps();
+    FileOps ops = faulty.ops();
+    const FileStamp seen{
+        loaded.value().stamp.volume + shift.volume, loaded.value().stamp.index + shift.index,
+        loaded.value().stamp.size + shift.size, loaded.value().stamp.modified + shift.modified,
+        loaded.value().stamp.changed + shift.changed};
+    ops.info = [&, real = ops.info](FileHandle handle) -> Result<FileInfo> {
+        const auto info = real(handle);
+        if (!info.ok()) return info;
+        return FileInfo{info.value().kind, seen};
+    };
+
+    const Values saved{1, 2, 3, 4, 5};
+    const auto result = saveValues(local(file), saved, loaded.value(), ops);
+    QVERIFY2(result.ok(), result.ok() ? "" : result.error().text.c_str());
+    QCOMPARE(result.value().drift, drift);
+    if (drift != Drift::none) {
+        QCOMPARE(readFile(file), before);
+        return;
+    }
+    QCOMPARE(readFile(file), makeState(9000, saved));
+}
+
 void TestSaveState::saveStampIsTheNextSnapshot() {
     const QString file = path(QStringLiteral("again.st0"));
     QVERIFY(writeFile(file, makeState(100, Values{})));
@@ -482,6 +564,54 @@ void TestSaveState::saveStampIsTheNextSnapshot() {
     QCOMPARE(loadState(local(file)).value().values, (Values{6, 7, 8, 9, 10}));
 }
 
+// Windows sets a written file's time of last write when the writing handle is
+// closed; the stamp the next Save compares with must be taken after that.
+void TestSaveState::saveStampIsTakenAfterClose() {
+    struct {
+        std::int64_t moved = 0;  // added to every write time the layer reports
+        QList<FileHandle> written;
+    } disk;
+    const FileOps& real = FileOps::system();
+    FileOps ops = real;
+    ops.info = [&](FileHandle handle) -> Result<FileInfo> {
+        auto info = real.info(handle);
+        if (!info.ok()) return info;
+        FileInfo moved = info.value();
+        moved.stamp.modified += disk.moved;
+        return moved;
+    };
+    ops.writeByte = [&](FileHandle handle, std::int64_t offset, std::uint8_t byte) {
+        disk.written.append(handle);
+        return real.writeByte(handle, offset, byte);
+    };
+    ops.close = [&](FileHandle handle) {
+        if (disk.written.removeAll(handle) > 0) disk.moved += 1000;
+        return real.close(handle);
+    };
+
+    const QString file = path(QStringLiteral("lazy.st0"));
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const auto loaded = loadState(local(file), ops);
+    QVERIFY(loaded.ok());
+    const Values first{1, 2, 3, 4, 5};
+    const auto saved = saveValues(local(file), first, loaded.value(), ops);
+    QVERIFY(saved.ok() && saved.value().drift == Drift::none);
+    QCOMPARE(disk.moved, 1000);
+
+    const Values second{6, 7, 8, 9, 10};
+    const auto again = saveValues(local(file), second, Snapshot{first, saved.value().stamp}, ops);
+    QVERIFY(again.ok());
+    QCOMPARE(again.value().drift, Drift::none);
+    QCOMPARE(loadState(local(file)).value().values, second);
+
+    // A real change after that Save still asks.
+    disk.moved += 1;
+    const auto changed = saveValues(local(file), first, Snapshot{second, again.value().stamp}, ops);
+    QVERIFY(changed.ok());
+    QCOMPARE(changed.value().drift, Drift::modified);
+    QCOMPARE(loadState(local(file)).value().values, second);
+}
+
 void TestSaveState::loadAndSaveMakeOnlyTheirCalls_data() {
     QTest::addColumn<bool>("load");
     QTest::addColumn<bool>("snapshot");   // Save compares with what Load saw
@@ -489,8 +619,17 @@ void TestSaveState::loadAndSaveMakeOnlyTheirCalls_data() {
     QTest::addColumn<QStringList>("expected");
     const QStringList reads{"readByte 8277", "readByte 8279", "readByte 8280", "readByte 8301",
                             "readByte 8303"};
-    const QStringList writes{"reserve 8304",   "writeByte 8277", "writeByte 8279", "writeByte 8280",
-                             "writeByte 8301", "writeByte 8303", "flush",          "info"};
+    const QStringList writes{"reserve 8304",
+                             "writeByte 8277",
+                             "writeByte 8279",
+                             "writeByte 8280",
+                             "writeByte 8301",
+                             "writeByte 8303",
+                             "flush",
+                             "info",
+                             "close",
+                             "open read",
+                             "info"};
     QTest::newRow("load") << true << false << false
                           << QStringList{"open read", "info"} + reads + QStringList{"close"};
     QTest::newRow("save after load")
