@@ -18,6 +18,7 @@
 
 #include "fields.h"
 #include "fileops.h"
+#include "quote.h"
 #include "statefile.h"
 #include "version.h"
 
@@ -56,8 +57,8 @@ std::optional<std::uint8_t> parseValue(const std::string& text, int max) {
 }
 
 int fileError(const char* action, const std::string& file, const Error& error) {
-    std::cerr << "quorvane-state: could not " << action << " \"" << file << "\": " << error.text
-              << " (error " << error.number << ")\n";
+    std::cerr << "quorvane-state: could not " << action << ' ' << shellQuoted(file) << ": "
+              << printable(error.text) << " (error " << error.number << ")\n";
     return kExitFileError;
 }
 
@@ -88,8 +89,8 @@ int set(const std::string& file,
         if (!texts[i]) continue;
         edits[i] = parseValue(*texts[i], kFields[i].maxValue);
         if (!edits[i]) {
-            std::cerr << "quorvane-state: " << kOptions[i].option << ": \"" << *texts[i]
-                      << "\" is not a whole number from 0 to " << kFields[i].maxValue << '\n';
+            std::cerr << "quorvane-state: " << kOptions[i].option << ": " << shellQuoted(*texts[i])
+                      << " is not a whole number from 0 to " << kFields[i].maxValue << '\n';
             return kExitUsage;
         }
         any = true;
@@ -120,6 +121,13 @@ int run(std::vector<std::string> arguments) {
     app.set_version_flag("--version", std::string("quorvane-state ") + kVersionString);
     app.set_help_all_flag("--help-all", "Print help for every command and exit");
     app.require_subcommand(1);
+    // A path such as /saves/game.st0 is a path on every system, never an option.
+    app.allow_windows_style_options(false);
+    // The parser's own complaints look like the program's, arguments made printable.
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return "quorvane-state: " + printable(error.what()) +
+               "\nRun with --help for more information.\n";
+    });
 
     std::string file;
     bool json = false;

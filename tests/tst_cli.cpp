@@ -45,10 +45,13 @@ private slots:
     void set();
     void refusals_data();
     void refusals();
+    void terminalControlsAreEscaped_data();
+    void terminalControlsAreEscaped();
     void namesBeyondAscii_data();
     void namesBeyondAscii();
     void fileSizeLimit_data();
     void fileSizeLimit();
+    void outputPastTheFileSizeLimit();
     void helpAndVersion();
     void systemCallsOfShowAndSet_data();
     void systemCallsOfShowAndSet();
@@ -207,19 +210,29 @@ void TestCli::refusals_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
     QTest::newRow("level 50") << QStringList{"set", "FILE", "--lives", "1", "--level", "50"} << 2
-                              << "--level: \"50\"";
+                              << "--level: '50'";
     QTest::newRow("lives 256") << QStringList{"set", "FILE", "--lives", "256"} << 2
-                               << "--lives: \"256\"";
-    QTest::newRow("lives -1") << QStringList{"set", "FILE", "--lives", "-1"} << 2 << "\"-1\"";
-    QTest::newRow("shots abc") << QStringList{"set", "FILE", "--shots", "abc"} << 2 << "\"abc\"";
-    QTest::newRow("fraction") << QStringList{"set", "FILE", "--up-down", "1.5"} << 2 << "\"1.5\"";
-    QTest::newRow("plus sign") << QStringList{"set", "FILE", "--up-down", "+5"} << 2 << "\"+5\"";
-    QTest::newRow("hex") << QStringList{"set", "FILE", "--left-right", "0x10"} << 2 << "\"0x10\"";
-    QTest::newRow("empty") << QStringList{"set", "FILE", "--shots", ""} << 2 << "\"\"";
+                               << "--lives: '256'";
+    QTest::newRow("lives -1") << QStringList{"set", "FILE", "--lives", "-1"} << 2 << "'-1'";
+    QTest::newRow("shots abc") << QStringList{"set", "FILE", "--shots", "abc"} << 2 << "'abc'";
+    QTest::newRow("fraction") << QStringList{"set", "FILE", "--up-down", "1.5"} << 2 << "'1.5'";
+    QTest::newRow("plus sign") << QStringList{"set", "FILE", "--up-down", "+5"} << 2 << "'+5'";
+    QTest::newRow("hex") << QStringList{"set", "FILE", "--left-right", "0x10"} << 2 << "'0x10'";
+    QTest::newRow("empty") << QStringList{"set", "FILE", "--shots", ""} << 2
+                           << "--shots: '' is not";
     QTest::newRow("nothing to set") << QStringList{"set", "FILE"} << 2 << "at least one";
-    QTest::newRow("unknown option")
-        << QStringList{"set", "FILE", "--health", "3"} << 2 << "not expected: 3 --health";
-    QTest::newRow("no command") << QStringList{} << 2 << "A subcommand is required";
+    // The parser's own complaints carry the program's name and point to --help.
+    const QString help = "\nRun with --help for more information.\n";
+    QTest::newRow("unknown option") << QStringList{"set", "FILE", "--health", "3"} << 2
+                                    << "quorvane-state: The following arguments were not "
+                                       "expected: 3 --health" +
+                                           help;
+    QTest::newRow("no command") << QStringList{} << 2
+                                << "quorvane-state: A subcommand is required" + help;
+    QTest::newRow("two commands") << QStringList{"show", "FILE", "set", "FILE", "--lives", "1"} << 2
+                                  << "quorvane-state: The following arguments were not expected:";
+    QTest::newRow("file missing") << QStringList{"show"} << 2
+                                  << "quorvane-state: FILE is required" + help;
     QTest::newRow("missing file") << QStringList{"set", "MISSING", "--lives", "1"} << 1
                                   << "error 53";
     QTest::newRow("directory") << QStringList{"set", "DIR", "--lives", "1"} << 1 << "error 75";
@@ -249,6 +262,42 @@ void TestCli::refusals() {
     QVERIFY2(!result.err.isEmpty() && result.err.contains(message), qPrintable(result.err));
     QCOMPARE(readFile(file), before);
     QVERIFY(!QFile::exists(missing));
+}
+
+void TestCli::terminalControlsAreEscaped_data() {
+    QTest::addColumn<QStringList>("arguments");  // DIR stands for a folder of the test
+    QTest::addColumn<QString>("message");
+    QTest::newRow("colour in a name") << QStringList{"show", "DIR/a\x1b[31mred.st0"}
+                                      << "could not read 'DIR/a'$'\\033''[31mred.st0': ";
+    QTest::newRow("line feed in a name")
+        << QStringList{"show", "DIR/a\nb.st0"} << "could not read 'DIR/a'$'\\n''b.st0': ";
+    QTest::newRow("C1 control in a name") << QStringList{"show", "DIR/a\u009b2Jb.st0"}
+                                          << "could not read 'DIR/a'$'\\302\\233''2Jb.st0': ";
+    QTest::newRow("quote in a name")
+        << QStringList{"show", "DIR/it's.st0"} << "could not read 'DIR/it'\\''s.st0': ";
+    QTest::newRow("window title in a value")
+        << QStringList{"set", "DIR/x.st0", "--lives", "\x1b]0;owned\a"}
+        << "--lives: $'\\033'']0;owned'$'\\a' is not a whole number";
+    QTest::newRow("control in an unexpected argument")
+        << QStringList{"show", "DIR/x.st0", "\x1b[2J\x7f"}
+        << "The following argument was not expected: \\033[2J\\177\n";
+}
+
+// Names and values reach the terminal with their control characters escaped,
+// as GNU tools quote them, so that they cannot drive the terminal.
+void TestCli::terminalControlsAreEscaped() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    arguments.replaceInStrings(QRegularExpression("^DIR"), dir_.path());
+    message.replace(QLatin1String("DIR"), dir_.path());
+    const Run result = run(arguments);
+    QVERIFY(result.code != 0);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    for (const QChar c : result.err) {
+        const bool control = (c < u' ' && c != u'\n') || (c >= u'\x7f' && c < u'\xa0');
+        QVERIFY2(!control,
+                 qPrintable(QStringLiteral("U+%1 in the message").arg(c.unicode(), 4, 16)));
+    }
 }
 
 void TestCli::namesBeyondAscii_data() { fixtures::addNamesBeyondAsciiRows(); }
@@ -300,6 +349,31 @@ void TestCli::fileSizeLimit() {
     QVERIFY2(result.err.contains("File too large") && result.err.contains("error 61"),
              qPrintable(result.err));
     QCOMPARE(readFile(file), before);
+#else
+    QSKIP("file-size limits (setrlimit, SIGXFSZ) are POSIX");
+#endif
+}
+
+// Output that meets a file-size limit (show >> a file past it) is an error to
+// report, not a signal that ends the program unnoticed.
+void TestCli::outputPastTheFileSizeLimit() {
+#ifdef Q_OS_UNIX
+    const QString file = stateFile({12, 5, 0, 128, 64});
+    const QString output = dir_.filePath(QStringLiteral("shown.txt"));
+    QVERIFY(writeFile(output, QByteArray(100, 'x')));
+    RunOptions limited;
+    limited.inChild = [output] {
+        const int fd = ::open(QFile::encodeName(output).constData(), O_WRONLY | O_APPEND);
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+        const struct rlimit value { 50, 50 };
+        ::setrlimit(RLIMIT_FSIZE, &value);
+    };
+    const Run result = run({"show", file}, limited);
+    QCOMPARE(result.code, 1);
+    QVERIFY2(result.err.contains("could not write the output: File too large"),
+             qPrintable(result.err));
+    QCOMPARE(readFile(output), QByteArray(100, 'x'));
 #else
     QSKIP("file-size limits (setrlimit, SIGXFSZ) are POSIX");
 #endif
