@@ -2,6 +2,10 @@
 install(TARGETS quorvane-editor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quorvane-state)
     install(TARGETS quorvane-state RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Where bash-completion looks for a command's completion when it is first used.
+    install(FILES quorvane-state.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+            RENAME quorvane-state)
 endif()
 install(FILES quorvane-editor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES quorvane-editor.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)

@@ -18,7 +18,7 @@ ALL_PACKAGES=(
     libcli11-dev nlohmann-json3-dev
     libbenchmark-dev strace binutils
     desktop-file-utils libxml2-utils appstream shared-mime-info
-    help2man man-db dpkg-dev file lintian
+    help2man man-db dpkg-dev file lintian bash-completion
 )
 
 # install_packages NAME...: installs those that are missing.

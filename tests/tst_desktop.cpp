@@ -39,6 +39,8 @@ private slots:
     void desktopEntryValidates();
     void installUpdatesTheDesktopDatabases();
     void metainfoValidates();
+    void bashCompletion_data();
+    void bashCompletion();
     void manPagesRender_data();
     void manPagesRender();
     void packageIsLintianClean();
@@ -123,7 +125,8 @@ void TestDesktop::installedFiles_data() {
           "share/icons/hicolor/128x128/apps/quorvane-editor.png",
           "share/icons/hicolor/scalable/apps/quorvane-editor.svg",
           "share/man/man1/quorvane-editor.1.gz", "share/man/man1/quorvane-state.1.gz",
-          "share/doc/quorvane-editor/copyright", "share/doc/quorvane-editor/changelog.gz"}) {
+          "share/bash-completion/completions/quorvane-state", "share/doc/quorvane-editor/copyright",
+          "share/doc/quorvane-editor/changelog.gz"}) {
         QTest::newRow(path) << QString::fromLatin1(path);
     }
 }
@@ -185,6 +188,50 @@ void TestDesktop::metainfoValidates() {
                    {"validate", "--no-net",
                     installed("share/metainfo/org.example.quorvane_editor.metainfo.xml")});
     QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
+}
+
+void TestDesktop::bashCompletion_data() {
+    QTest::addColumn<QString>("line");  // what is typed after "quorvane-state "
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("a command") << ""
+                               << QStringList{"show", "set", "--help", "--help-all", "--version"};
+    QTest::newRow("a command begun") << "s" << QStringList{"show", "set"};
+    QTest::newRow("options of show") << "show --" << QStringList{"--json", "--help"};
+    QTest::newRow("options of set begun")
+        << "set slot.st1 --l" << QStringList{"--level", "--lives", "--left-right"};
+    QTest::newRow("save states and folders")
+        << "show " << QStringList{"Game.ST2", "slot.st1", "sub"};
+    QTest::newRow("save states begun") << "set s" << QStringList{"slot.st1", "sub"};
+    QTest::newRow("a number") << "set slot.st1 --lives " << QStringList{};
+}
+
+// The installed completion, as bash-completion loads it for an interactive shell.
+void TestDesktop::bashCompletion() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, offered);
+    QTemporaryDir work;
+    for (const char* name : {"slot.st1", "Game.ST2", "notes.txt"}) {
+        QFile file(work.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(work.path()).mkdir("sub"));
+    const QString script = QStringLiteral(
+        "source /usr/share/bash-completion/bash_completion && source \"$1\" && cd \"$2\" || exit "
+        "1\n"
+        "COMP_LINE=\"quorvane-state $3\"; COMP_POINT=${#COMP_LINE}\n"
+        "read -ra COMP_WORDS <<<\"$COMP_LINE\"; [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+        "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+        "_quorvane_state && printf '%s\\n' \"${COMPREPLY[@]}\"");
+    const Run bash =
+        runProcess(tool("bash"), {"-c", script, "bash",
+                                  installed("share/bash-completion/completions/quorvane-state"),
+                                  work.path(), line});
+    QCOMPARE(bash.code, 0);
+    QCOMPARE(bash.err, QString());
+    QStringList got = bash.out.split('\n', Qt::SkipEmptyParts);
+    got.sort();
+    offered.sort();
+    QCOMPARE(got, offered);
 }
 
 void TestDesktop::manPagesRender_data() {
