@@ -10,14 +10,19 @@ endif()
 install(FILES quorvane-editor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES quorvane-editor.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES org.example.quorvane_editor.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The program's icon, and the save states' own for file managers.
+set(mime_icon application-x-quorvane-save-state)
+set(hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 foreach(size 16 32 48 128)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/quorvane-${size}.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-            RENAME quorvane-editor.png)
+            DESTINATION ${hicolor}/${size}x${size}/apps RENAME quorvane-editor.png)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/save-state-${size}.png
+            DESTINATION ${hicolor}/${size}x${size}/mimetypes RENAME ${mime_icon}.png)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/quorvane.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-        RENAME quorvane-editor.svg)
+        DESTINATION ${hicolor}/scalable/apps RENAME quorvane-editor.svg)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/save-state.svg
+        DESTINATION ${hicolor}/scalable/mimetypes RENAME ${mime_icon}.svg)
 
 # Documents of the package, compressed as Debian wants them.
 set(docdir ${CMAKE_INSTALL_DATADIR}/doc/quorvane-editor)

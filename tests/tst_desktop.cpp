@@ -116,7 +116,9 @@ void TestDesktop::noLibraryPathOutsideTheSystem() {
 void TestDesktop::installedFiles_data() {
     QTest::addColumn<QString>("path");
     for (const char* path :
-         {"bin/quorvane-editor", "bin/quorvane-state", "share/applications/quorvane-editor.desktop",
+         {"bin/quorvane-editor",
+          "bin/quorvane-state",
+          "share/applications/quorvane-editor.desktop",
           "share/mime/packages/quorvane-editor.xml",
           "share/metainfo/org.example.quorvane_editor.metainfo.xml",
           "share/icons/hicolor/16x16/apps/quorvane-editor.png",
@@ -124,8 +126,15 @@ void TestDesktop::installedFiles_data() {
           "share/icons/hicolor/48x48/apps/quorvane-editor.png",
           "share/icons/hicolor/128x128/apps/quorvane-editor.png",
           "share/icons/hicolor/scalable/apps/quorvane-editor.svg",
-          "share/man/man1/quorvane-editor.1.gz", "share/man/man1/quorvane-state.1.gz",
-          "share/bash-completion/completions/quorvane-state", "share/doc/quorvane-editor/copyright",
+          "share/icons/hicolor/16x16/mimetypes/application-x-quorvane-save-state.png",
+          "share/icons/hicolor/32x32/mimetypes/application-x-quorvane-save-state.png",
+          "share/icons/hicolor/48x48/mimetypes/application-x-quorvane-save-state.png",
+          "share/icons/hicolor/128x128/mimetypes/application-x-quorvane-save-state.png",
+          "share/icons/hicolor/scalable/mimetypes/application-x-quorvane-save-state.svg",
+          "share/man/man1/quorvane-editor.1.gz",
+          "share/man/man1/quorvane-state.1.gz",
+          "share/bash-completion/completions/quorvane-state",
+          "share/doc/quorvane-editor/copyright",
           "share/doc/quorvane-editor/changelog.gz"}) {
         QTest::newRow(path) << QString::fromLatin1(path);
     }
@@ -175,6 +184,17 @@ void TestDesktop::installUpdatesTheDesktopDatabases() {
     }
     QVERIFY(!text.contains("*.st\n") && !text.contains("*.sta"));
     QVERIFY(QFileInfo(installed("share/mime/mime.cache")).size() > 0);
+    // File managers show save states with their own icon, else as documents.
+    for (const auto& [list, line] :
+         {std::pair{"share/mime/icons",
+                    "application/x-quorvane-save-state:"
+                    "application-x-quorvane-save-state\n"},
+          std::pair{"share/mime/generic-icons",
+                    "application/x-quorvane-save-state:x-office-document\n"}}) {
+        QFile icons(installed(QLatin1String(list)));
+        QVERIFY2(icons.open(QIODevice::ReadOnly), list);
+        QVERIFY2(QString::fromUtf8(icons.readAll()).contains(QLatin1String(line)), line);
+    }
 
     QFile cache(installed("share/applications/mimeinfo.cache"));
     QVERIFY2(cache.open(QIODevice::ReadOnly), "install did not update the desktop database");
