@@ -29,13 +29,23 @@ struct HeldMessage {
 QtMessageHandler qtMessageHandler = nullptr;
 std::vector<HeldMessage> heldMessages;
 
-// Qt ends the program with a fatal message, after some warnings, when it
-// cannot open a display. Until the display is open its messages wait; a fatal
-// one becomes a single plain line instead.
+// Qt ends the program with a fatal message, after warnings that tell why,
+// when it cannot open a window on any platform. Until one is open its
+// messages wait; a fatal one becomes Qt's reasons and what the user can do.
 void holdUntilDisplayOpens(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        std::fputs("quorvane-editor: cannot open a display: run it on a desktop, or set DISPLAY\n",
-                   stderr);
+        QStringList reasons;
+        for (const HeldMessage& held : heldMessages) {
+            if (held.type == QtWarningMsg || held.type == QtCriticalMsg) {
+                reasons.append(held.text.trimmed());
+            }
+        }
+        if (reasons.isEmpty()) reasons.append(text.section(QLatin1Char('\n'), 0, 0));
+        std::fprintf(stderr,
+                     "quorvane-editor: cannot open a window: %s\n"
+                     "quorvane-editor: a Wayland session needs Qt's Wayland plugin (package "
+                     "qt6-wayland); X11 needs DISPLAY set\n",
+                     qPrintable(reasons.join(QStringLiteral("; "))));
         std::_Exit(kExitNoDisplay);
     }
     heldMessages.push_back(

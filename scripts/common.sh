@@ -5,20 +5,22 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# What the editor needs to build and run.
+# What the editor needs to build and run, on X11 and on Wayland.
 EDITOR_PACKAGES=(
     cmake ninja-build g++
-    qt6-base-dev libgl-dev qt6-qpa-plugins
+    qt6-base-dev libgl-dev qt6-wayland
     fonts-liberation
 )
-# What everything else needs: the command-line companion, the tests, the
-# benchmarks, the manual pages and the package checks.
+# What everything else needs: the command-line companion, the tests (a
+# headless Wayland compositor and OCR among them), the benchmarks, the manual
+# pages and the package checks.
 ALL_PACKAGES=(
     "${EDITOR_PACKAGES[@]}"
     libcli11-dev nlohmann-json3-dev
     libbenchmark-dev strace binutils
     desktop-file-utils libxml2-utils appstream shared-mime-info
     help2man man-db dpkg-dev file lintian bash-completion
+    weston tesseract-ocr
 )
 
 # install_packages NAME...: installs those that are missing.

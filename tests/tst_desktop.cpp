@@ -60,28 +60,51 @@ void TestDesktop::initTestCase() {
 
 void TestDesktop::editorCommandLine_data() {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("out");  // a regular expression
     QTest::addColumn<QString>("err");
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "^quorvane-editor 1\\.0\\.0\\n$"
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
+                               << "^quorvane-editor 1\\.0\\.0\\n$"
                                << "";
-    QTest::newRow("--help") << QStringList{"--help"} << 0
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0
                             << "^Usage: .*quorvane-editor \\[options\\] \\[file\\]\\n"
                             << "";
-    QTest::newRow("no display") << QStringList{} << 1 << "^$"
-                                << "quorvane-editor: cannot open a display: run it on a desktop, "
-                                   "or set DISPLAY\n";
-    QTest::newRow("no display, a file") << QStringList{"game.st0"} << 1 << "^$"
-                                        << "quorvane-editor: cannot open a display: run it on a "
-                                           "desktop, or set DISPLAY\n";
+    // Qt's reason first, then both ways to a window.
+    const QString ways =
+        "quorvane-editor: a Wayland session needs Qt's Wayland plugin (package qt6-wayland); "
+        "X11 needs DISPLAY set\n";
+    QTest::newRow("no display") << QStringList{} << QStringList{} << 1 << "^$"
+                                << "quorvane-editor: cannot open a window: could not connect to "
+                                   "display\n" +
+                                       ways;
+    QTest::newRow("no display, a file")
+        << QStringList{"game.st0"} << QStringList{} << 1 << "^$"
+        << "quorvane-editor: cannot open a window: could not connect to display\n" + ways;
+    QTest::newRow("no Wayland compositor")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=none-here"} << 1
+        << "^$"
+        << "quorvane-editor: cannot open a window: Failed to create wl_display (No such file or "
+           "directory)\n" +
+               ways;
+    QTest::newRow("no such platform plugin")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=none-such"} << 1 << "^$"
+        << "quorvane-editor: cannot open a window: Could not find the Qt platform plugin "
+           "\"none-such\" in \"\"\n" +
+               ways;
 }
 
 void TestDesktop::editorCommandLine() {
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
     QFETCH(int, code);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    const Run run = runProcess(installed("bin/quorvane-editor"), arguments, withoutDisplay());
+    QTemporaryDir runtime;  // Wayland's sockets would be here
+    RunOptions options = withoutDisplay();
+    options.environment = environment + QStringList{"XDG_RUNTIME_DIR=" + runtime.path()};
+    for (const QString& entry : environment) options.unset.removeAll(entry.section('=', 0, 0));
+    const Run run = runProcess(installed("bin/quorvane-editor"), arguments, options);
     QCOMPARE(run.code, code);
     QVERIFY2(QRegularExpression(out).match(run.out).hasMatch(), qPrintable(run.out));
     QCOMPARE(run.err, err);
@@ -293,6 +316,12 @@ void TestDesktop::packageIsLintianClean() {
     QVERIFY2(cpack.code == 0, qPrintable(cpack.out + cpack.err));
     const QStringList debs = QDir(out.path()).entryList({"*.deb"});
     QCOMPARE(debs.size(), 1);
+    const Run fields = runProcess(tool("dpkg-deb"),
+                                  {"--field", out.filePath(debs.first()), "Depends", "Recommends"});
+    QVERIFY2(fields.out.contains(QRegularExpression("^Depends: .*fonts-liberation",
+                                                    QRegularExpression::MultilineOption)),
+             qPrintable(fields.out));
+    QVERIFY2(fields.out.contains("\nRecommends: qt6-wayland\n"), qPrintable(fields.out));
     const Run lintian = runProcess(tool("lintian"), {"--pedantic", out.filePath(debs.first())});
     const QStringList tags =
         lintian.out.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^[EW]: "));
