@@ -2,7 +2,9 @@
 #include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "appicon.h"
@@ -65,6 +67,16 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
     return app;
 }
 
+// The file named on the command line as the system gave it: on POSIX a name
+// need not be UTF-8, and its text would have lost the bytes that are not.
+std::filesystem::path argumentPath(const QString& argument, int argc, char** argv) {
+    const std::vector<std::string> raw = quorvane::commandLineArguments(argc, argv);
+    for (std::size_t i = 1; i < raw.size(); ++i) {
+        if (QString::fromStdString(raw[i]) == argument) return quorvane::nativePath(raw[i]);
+    }
+    return quorvane::nativePath(argument.toStdString());
+}
+
 void describeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Quorvane Save State Editor"));
     parser.addHelpOption();
@@ -107,7 +119,8 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     MainForm form(dialogs);
     form.show();
-    if (!parser.positionalArguments().isEmpty())
-        form.loadAtStart(parser.positionalArguments().first());
+    if (!parser.positionalArguments().isEmpty()) {
+        form.loadAtStart(argumentPath(parser.positionalArguments().first(), argc, argv));
+    }
     return QApplication::exec();
 }

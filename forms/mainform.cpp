@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QValidator>
+#include <QWindow>
+#include <utility>
 
 #include "aboutbox.h"
 #include "design.h"
@@ -63,6 +65,13 @@ QLabel* makeLabel(const QString& name, const QString& caption, QRect geometry, Q
 
 std::filesystem::path localPath(const QString& path) {
     return quorvane::nativePath(path.toStdString());
+}
+
+// A path as text, as best it can be: bytes of a name that are not UTF-8
+// show as replacement characters.
+QString displayName(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()));
 }
 
 // The one local file a drag carries, or an empty string.
@@ -170,17 +179,19 @@ void MainForm::mnuLoad_Click() {
         dialogs_.getOpenFileName(this, kDialogTitle, dialogFileName_, kDialogFilter);
     if (chosen.isEmpty()) {
         // Once a file is loaded, Cancel simply keeps it and the user's edits.
-        if (currentFile_.isEmpty()) {
+        if (currentFile_.empty()) {
             dialogs_.showMessage(this, QMessageBox::Information, kNoFileTitle, kNoFileText);
         }
         return;
     }
-    loadFile(chosen);
+    loadFile(localPath(chosen));
 }
 
-void MainForm::loadFile(const QString& file) {
-    dialogFileName_ = file;
-    const auto loaded = quorvane::loadState(localPath(file), fileOps_);
+QString MainForm::currentFile() const { return displayName(currentFile_); }
+
+void MainForm::loadFile(const std::filesystem::path& file) {
+    dialogFileName_ = displayName(file);
+    const auto loaded = quorvane::loadState(file, fileOps_);
     if (!loaded.ok()) {
         reportError(tr("Could not load"), file, loaded.error());
         return;
@@ -191,8 +202,25 @@ void MainForm::loadFile(const QString& file) {
     mnuSave->setEnabled(true);
 }
 
-void MainForm::loadAtStart(const QString& file) {
-    QTimer::singleShot(0, this, [this, file] { loadFile(file); });
+void MainForm::loadAtStart(const std::filesystem::path& file) {
+    startFile_ = file;
+    if (windowHandle() && windowHandle()->isExposed()) {
+        QTimer::singleShot(0, this, [this] { loadFile(std::exchange(startFile_, {})); });
+    } else {
+        create();  // the window handle exists from now on, shown or not
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+// The window manager has placed the window by the time it is first exposed;
+// only then can a message be centred over it.
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed() && !startFile_.empty()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { loadFile(std::exchange(startFile_, {})); });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -203,7 +231,7 @@ void MainForm::dropEvent(QDropEvent* event) {
     const QString file = droppedFile(event->mimeData());
     if (file.isEmpty()) return;
     event->acceptProposedAction();
-    loadFile(file);
+    loadFile(localPath(file));
 }
 
 void MainForm::showValues(const quorvane::Values& values) {
@@ -226,11 +254,10 @@ void MainForm::mnuSave_Click() {
         reportError(tr("Nothing was written to"), currentFile_, values.error());
         return;
     }
-    auto saved = quorvane::saveValues(localPath(currentFile_), values.value(), loaded_, fileOps_);
+    auto saved = quorvane::saveValues(currentFile_, values.value(), loaded_, fileOps_);
     if (saved.ok() && saved.value().drift != quorvane::Drift::none) {
         if (!confirmOverwrite(saved.value().drift)) return;
-        saved =
-            quorvane::saveValues(localPath(currentFile_), values.value(), std::nullopt, fileOps_);
+        saved = quorvane::saveValues(currentFile_, values.value(), std::nullopt, fileOps_);
     }
     if (!saved.ok()) {
         reportError(tr("Could not save"), currentFile_, saved.error());
@@ -244,7 +271,7 @@ bool MainForm::confirmOverwrite(quorvane::Drift drift) {
     const QString what = drift == quorvane::Drift::replaced
                              ? tr("\"%1\" was replaced by another file since it was loaded.")
                              : tr("\"%1\" was changed on disk since it was loaded.");
-    const QString text = what.arg(currentFile_) +
+    const QString text = what.arg(displayName(currentFile_)) +
                          tr("\n\nWrite your values into it anyway? Cancel writes nothing; Load "
                             "shows what the file holds now.");
     return dialogs_.confirm(this, kTitle, text, tr("&Write Anyway"));
@@ -282,10 +309,10 @@ void MainForm::ControlInput(QLineEdit* Text, std::int16_t MaxVal) {
     }
 }
 
-void MainForm::reportError(const QString& action, const QString& file,
+void MainForm::reportError(const QString& action, const std::filesystem::path& file,
                            const quorvane::Error& error) {
     const QString text = tr("%1 \"%2\".\n\n%3 (error %4).")
-                             .arg(action, file, QString::fromStdString(error.text))
+                             .arg(action, displayName(file), QString::fromStdString(error.text))
                              .arg(error.number);
     dialogs_.showMessage(this, QMessageBox::Warning, kTitle, text);
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "error.h"
@@ -37,18 +38,19 @@ public:
     explicit MainForm(Dialogs& dialogs, quorvane::FileOps fileOps = quorvane::FileOps::system(),
                       QWidget* parent = nullptr);
 
-    // The file the last successful Load read; Save writes there.
-    QString currentFile() const { return currentFile_; }
+    // The file the last successful Load read, as text; Save writes there.
+    QString currentFile() const;
 
     // Loads a file named on the command line or dropped on the window, with
     // the same checks and reports as File > Load.
-    void loadFile(const QString& file);
+    void loadFile(const std::filesystem::path& file);
 
-    // Loads the file named on the command line once the event loop runs, so
-    // that the window is up before any message about the file.
-    void loadAtStart(const QString& file);
+    // Loads the file named on the command line once the window is on the
+    // screen, so that a message about the file appears over it.
+    void loadAtStart(const std::filesystem::path& file);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -69,12 +71,14 @@ private:
     bool confirmOverwrite(quorvane::Drift drift);
     // Holds a position box's number within 0..MaxVal by replacing its text.
     void ControlInput(QLineEdit* Text, std::int16_t MaxVal);
-    void reportError(const QString& action, const QString& file, const quorvane::Error& error);
+    void reportError(const QString& action, const std::filesystem::path& file,
+                     const quorvane::Error& error);
 
     Dialogs& dialogs_;
     quorvane::FileOps fileOps_;
     QString dialogFileName_;                    // last file accepted in the Open dialog
-    QString currentFile_;                       // last file loaded successfully
+    std::filesystem::path currentFile_;         // last file loaded successfully; empty: none
+    std::filesystem::path startFile_;           // named on the command line, waiting for the window
     std::optional<quorvane::Snapshot> loaded_;  // that file as Load or the last Save left it
     QPointer<AboutBox> aboutBox_;               // a window of its own; gone once closed
 

@@ -12,15 +12,15 @@ EDITOR_PACKAGES=(
     fonts-liberation
 )
 # What everything else needs: the command-line companion, the tests (a
-# headless Wayland compositor and OCR among them), the benchmarks, the manual
-# pages and the package checks.
+# headless Wayland compositor among them), the benchmarks, the manual pages
+# and the package checks.
 ALL_PACKAGES=(
     "${EDITOR_PACKAGES[@]}"
     libcli11-dev nlohmann-json3-dev
     libbenchmark-dev strace binutils
     desktop-file-utils libxml2-utils appstream shared-mime-info
     help2man man-db dpkg-dev file lintian bash-completion
-    weston tesseract-ocr
+    weston
 )
 
 # install_packages NAME...: installs those that are missing.

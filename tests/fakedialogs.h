@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QStringList>
+#include <QWidget>
+#include <QWindow>
 
 #include "dialogs.h"
 
@@ -11,6 +13,7 @@ struct ShownMessage {
     QMessageBox::Icon icon;
     QString title;
     QString text;
+    bool overShownWindow;  // its parent window was on the screen
 };
 
 struct AskedQuestion {
@@ -37,9 +40,10 @@ public:
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
 
-    void showMessage(QWidget*, QMessageBox::Icon icon, const QString& title,
+    void showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                      const QString& text) override {
-        messages.append({icon, title, text});
+        const QWindow* window = parent ? parent->window()->windowHandle() : nullptr;
+        messages.append({icon, title, text, window && window->isExposed()});
     }
 
     bool confirm(QWidget*, const QString& title, const QString& text,

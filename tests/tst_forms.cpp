@@ -95,6 +95,8 @@ private slots:
 
     void loadFileAsAtStart();
     void loadBadFileAtStartKeepsWindow();
+    void messageAtStartWaitsForTheWindow();
+    void nameThatIsNotUtf8();
     void dropLoadsOneFile_data();
     void dropLoadsOneFile();
 
@@ -872,7 +874,7 @@ void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
 
 void TestForms::loadFileAsAtStart() {
     const QString file = stateFile("start.st3", {12, 5, 0, 128, 64});
-    form_->loadAtStart(file);
+    form_->loadAtStart(fixtures::local(file));
     QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));  // not before the event loop runs
     QTRY_COMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
     QVERIFY(action("mnuSave")->isEnabled());
@@ -883,13 +885,52 @@ void TestForms::loadFileAsAtStart() {
 
 void TestForms::loadBadFileAtStartKeepsWindow() {
     const QString file = dir_.filePath("nothing-here.st0");
-    form_->loadAtStart(file);
+    form_->loadAtStart(fixtures::local(file));
     QTRY_COMPARE(dialogs_.messages.size(), 1);
     QVERIFY(dialogs_.messages.first().text.contains(file));
     QVERIFY(form_->isVisible());
     QVERIFY(!action("mnuSave")->isEnabled());
     QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));
     QVERIFY(!QFile::exists(file));
+}
+
+// Named before the window shows, a file that cannot be loaded is reported
+// over the window once it is on the screen, not in a corner of it.
+void TestForms::messageAtStartWaitsForTheWindow() {
+    MainForm form(dialogs_);
+    form.loadAtStart(fixtures::local(dir_.filePath("nothing-here.st0")));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QVERIFY(dialogs_.messages.isEmpty());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(dialogs_.messages.size(), 1);
+    QVERIFY(dialogs_.messages.first().overShownWindow);
+}
+
+// A file manager passes names as the bytes they are; not all are UTF-8.
+void TestForms::nameThatIsNotUtf8() {
+#ifdef Q_OS_UNIX
+    // "café.st0" in Latin-1: the é is a byte that UTF-8 never has on its own.
+    const std::filesystem::path file =
+        QFile::encodeName(dir_.path()).toStdString() + "/caf\xe9.st0";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    QVERIFY(out);
+    const QByteArray bytes = makeState(9000, {12, 5, 0, 128, 64});
+    QCOMPARE(std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out),
+             std::size_t(bytes.size()));
+    QCOMPARE(std::fclose(out), 0);
+
+    form_->loadAtStart(file);
+    QTRY_COMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
+    QCOMPARE(form_->currentFile(), dir_.path() + QStringLiteral("/caf\uFFFD.st0"));
+    box("txtLives")->setText("9");
+    action("mnuSave")->trigger();
+    QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(quorvane::loadState(file).value().values, (Values{12, 9, 0, 128, 64}));
+    std::filesystem::remove(file);
+#else
+    QSKIP("names on Windows are UTF-16 text; this is about POSIX bytes");
+#endif
 }
 
 void TestForms::dropLoadsOneFile_data() {
