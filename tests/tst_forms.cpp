@@ -67,6 +67,7 @@ private slots:
     void cancelAfterLoadChangesNothing();
     void loadFailureKeepsEverything_data();
     void loadFailureKeepsEverything();
+    void exitEndsEventLoop_data();
     void exitEndsEventLoop();
     void labelsLieBeneathControls();
 
@@ -439,8 +440,23 @@ void TestForms::loadFailureKeepsEverything() {
     QCOMPARE(dialogs_.startFiles.last(), bad);
 }
 
+void TestForms::exitEndsEventLoop_data() {
+    QTest::addColumn<bool>("aboutOpen");
+    QTest::newRow("main window alone") << false;
+    QTest::newRow("About window open") << true;  // it keeps no program alive
+}
+
 void TestForms::exitEndsEventLoop() {
+    QFETCH(bool, aboutOpen);
+    if (aboutOpen) {
+        action("mnuAbout")->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(openAboutBox()));
+    }
     QTimer::singleShot(0, action("mnuExit"), &QAction::trigger);
+    // Ends a loop that Exit did not end with a status of its own.
+    QTimer watchdog;
+    watchdog.callOnTimeout(qApp, [] { QCoreApplication::exit(1); });
+    watchdog.start(30000);
     QCOMPARE(QApplication::exec(), 0);
 }
 
