@@ -395,7 +395,7 @@ void TestCli::helpAndVersion() {
 
 void TestCli::systemCallsOfShowAndSet_data() {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QStringList>("expected");  // from opening the save state to closing it
+    QTest::addColumn<QStringList>("expected");  // from each open of the save state to its close
     QTest::newRow("show") << QStringList{"show"}
                           << QStringList{"openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
                                          "newfstatat",
@@ -419,6 +419,10 @@ void TestCli::systemCallsOfShowAndSet_data() {
                                 "pwrite64 1 8303",
                                 "fsync",
                                 "newfstatat",
+                                "close",
+                                // The state the next Save compares with, once it is closed.
+                                "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
+                                "newfstatat",
                                 "close"};
 }
 
@@ -439,7 +443,7 @@ void TestCli::systemCallsOfShowAndSet() {
     QVERIFY(strace.waitForFinished(60000));
     QCOMPARE(strace.exitCode(), 0);
 
-    // Every call from the open of the save state up to the close of its descriptor.
+    // Every call from each open of the save state up to the close of its descriptor.
     QFile trace(log);
     QVERIFY(trace.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(trace.readAll()).split('\n');
@@ -467,7 +471,7 @@ void TestCli::systemCallsOfShowAndSet() {
             calls.append("fsync");
         } else if (QRegularExpression("^close\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {
             calls.append("close");
-            break;
+            fd.clear();
         } else {
             calls.append(line.simplified());  // anything else is a call too many
         }
