@@ -14,10 +14,13 @@ QPixmap resourcePng(const QString& path) {
 
 }  // namespace
 
+// Every size the program's Windows icon has: title bars and task bars pick
+// the one that suits the screen's scale instead of enlarging a small one.
 QIcon appIcon() {
     QIcon icon;
-    icon.addPixmap(resourcePng(QStringLiteral(":/icons/quorvane-16.png")));
-    icon.addPixmap(resourcePng(QStringLiteral(":/icons/quorvane-32.png")));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addPixmap(resourcePng(QStringLiteral(":/icons/quorvane-%1.png").arg(size)));
+    }
     return icon;
 }
 

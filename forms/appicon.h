@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The application's icon, in its 16 and 32 pixel images.
+// The application's icon, in every size from 16 to 256 pixels.
 QIcon appIcon();
 
 // The 80x80 picture of the About window.

@@ -29,15 +29,14 @@ inline QSize twipSize(int width, int height) {
 
 inline QPoint twipPoint(int x, int y) { return {twipsToPixels(x), twipsToPixels(y)}; }
 
-// The captions were laid out for a narrow 8 pt sans font. Liberation Sans and
-// Arial share their metrics and keep every caption within its designed
-// width: Linux desktops have the first, every Windows the second.
+// The captions were laid out for a narrow 8 pt sans font. Arial and the
+// fonts made with its metrics (Liberation Sans, Arimo) keep every caption
+// within its designed width: every Windows has the first, Linux desktops the
+// others, and Wine without Windows' fonts may have only those.
 inline QFont designFont() {
-#ifdef Q_OS_WIN
-    QFont font(QStringLiteral("Arial"));
-#else
-    QFont font(QStringLiteral("Liberation Sans"));
-#endif
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
     font.setPointSize(8);
     return font;
 }

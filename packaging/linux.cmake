@@ -13,9 +13,11 @@ install(FILES org.example.quorvane_editor.metainfo.xml DESTINATION ${CMAKE_INSTA
 # The program's icon, and the save states' own for file managers.
 set(mime_icon application-x-quorvane-save-state)
 set(hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-foreach(size 16 32 48 128)
+foreach(size 16 24 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/quorvane-${size}.png
             DESTINATION ${hicolor}/${size}x${size}/apps RENAME quorvane-editor.png)
+endforeach()
+foreach(size 16 32 48 128)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/save-state-${size}.png
             DESTINATION ${hicolor}/${size}x${size}/mimetypes RENAME ${mime_icon}.png)
 endforeach()

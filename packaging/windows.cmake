@@ -5,12 +5,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 set(CPACK_GENERATOR "ZIP;NSIS")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Quorvane Save State Editor")
 set(CPACK_PACKAGE_EXECUTABLES quorvane-editor "Quorvane Save State Editor")
+# The programs lie in the installation folder itself, not in a bin folder.
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+# The last page offers to start the editor; a silent install shows no pages.
+set(CPACK_NSIS_MUI_FINISHPAGE_RUN quorvane-editor.exe)
+set(CPACK_NSIS_BRANDING_TEXT "Quorvane Save State Editor ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "Quorvane Save State Editor")
 set(CPACK_NSIS_PACKAGE_NAME "Quorvane Save State Editor")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/quorvane.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/quorvane.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME quorvane-editor.exe)
+# Where Apps & features links to: the address the About window shows.
+set(CPACK_NSIS_URL_INFO_ABOUT "https://quorvane.example.org")
 # One key for every version, so that a new version finds and replaces the old.
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY quorvane-editor)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
@@ -26,6 +33,16 @@ set(add
     "WriteRegStr HKLM '${progid}' '' 'Quorvane save state'"
     "WriteRegStr HKLM '${progid}\\\\DefaultIcon' '' '$INSTDIR\\\\quorvane-editor.exe,0'"
     "WriteRegStr HKLM '${progid}\\\\shell\\\\open\\\\command' '' '\\\"$INSTDIR\\\\quorvane-editor.exe\\\" \\\"%1\\\"'")
+# What Apps & features shows beyond CPack's own entries: the size, the
+# folder, a quiet uninstall, and its two flags as the numbers Windows reads.
+set(uninstall "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
+list(APPEND add
+    "SectionGetSize 0 $0"
+    "WriteRegDWORD SHCTX '${uninstall}' 'EstimatedSize' $0"
+    "WriteRegStr SHCTX '${uninstall}' 'InstallLocation' '$INSTDIR'"
+    "WriteRegStr SHCTX '${uninstall}' 'QuietUninstallString' '\\\"$INSTDIR\\\\Uninstall.exe\\\" /S'"
+    "WriteRegDWORD SHCTX '${uninstall}' 'NoModify' 1"
+    "WriteRegDWORD SHCTX '${uninstall}' 'NoRepair' 1")
 set(vendor "Software\\\\${CPACK_PACKAGE_VENDOR}")
 set(remove "DeleteRegKey HKLM '${progid}'"
            # The installer's own record, and the vendor key it leaves empty.

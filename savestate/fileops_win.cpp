@@ -55,16 +55,55 @@ OVERLAPPED at(std::int64_t offset) {
     return position;
 }
 
-std::optional<Error> writeAt(HANDLE file, std::int64_t offset, std::uint8_t byte) {
+std::optional<Error> writeAt(const WinCalls& calls, HANDLE file, std::int64_t offset,
+                             std::uint8_t byte) {
     OVERLAPPED position = at(offset);
     DWORD written = 0;
-    if (!WriteFile(file, &byte, 1, &written, &position)) return lastError();
+    if (!calls.writeFile(file, &byte, 1, &written, &position)) return lastError();
     if (written != 1) return errorFromWin32(ERROR_WRITE_FAULT);
     return std::nullopt;
 }
 
 std::int64_t joined(DWORD high, DWORD low) {
     return std::int64_t((std::uint64_t(high) << 32) | low);
+}
+
+// A file has a name on its volume. A whole volume or disk (\\.\C:,
+// \\.\PhysicalDrive0) opens as a disk file too, but has none.
+bool namedOnItsVolume(const WinCalls& calls, HANDLE file) {
+    struct {
+        FILE_NAME_INFO info;
+        wchar_t rest[16];
+    } name{};
+    if (calls.getFileInformationEx(file, FileNameInfo, &name, sizeof name)) {
+        return name.info.FileNameLength > 0;
+    }
+    return GetLastError() == ERROR_MORE_DATA;  // a name longer than the buffer
+}
+
+Result<FileInfo> infoOf(const WinCalls& calls, HANDLE file) {
+    switch (calls.getFileType(file)) {
+        case FILE_TYPE_DISK:
+            break;
+        case FILE_TYPE_CHAR:
+            return FileInfo{"a device", {}};
+        case FILE_TYPE_PIPE:
+            return FileInfo{"a pipe", {}};
+        default:
+            return FileInfo{"a special file", {}};
+    }
+    if (!namedOnItsVolume(calls, file)) return FileInfo{"a disk or volume", {}};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!calls.getFileInformation(file, &info)) return lastError();
+    FILE_BASIC_INFO basic{};
+    if (!calls.getFileInformationEx(file, FileBasicInfo, &basic, sizeof basic)) return lastError();
+    const bool directory = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    return FileInfo{
+        directory ? "a directory" : "",
+        {info.dwVolumeSerialNumber, std::uint64_t(joined(info.nFileIndexHigh, info.nFileIndexLow)),
+         joined(info.nFileSizeHigh, info.nFileSizeLow),
+         joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
+         basic.ChangeTime.QuadPart}};
 }
 
 }  // namespace
@@ -101,69 +140,78 @@ Error errorFromWin32(unsigned long code) {
     return {number, systemText(DWORD(code))};
 }
 
-const FileOps& FileOps::system() {
-    static const FileOps ops{
-        [](const std::filesystem::path& path, OpenMode mode) -> Result<FileHandle> {
-            // Shared for reading, writing and deleting, so that an emulator
-            // holding the file open neither blocks us nor is blocked. Backup
-            // semantics let a folder open, to be refused as one.
-            const HANDLE file = CreateFileW(
-                path.c_str(), accessFor(mode),
-                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-            if (file == INVALID_HANDLE_VALUE) return lastError();
-            return reinterpret_cast<FileHandle>(file);
+const WinCalls& WinCalls::system() {
+    static const WinCalls calls{
+        [](const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+            return CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
         },
-        [](FileHandle file) -> Result<FileInfo> {
-            switch (GetFileType(toHandle(file))) {
-                case FILE_TYPE_DISK:
-                    break;
-                case FILE_TYPE_CHAR:
-                    return FileInfo{"a device", {}};
-                case FILE_TYPE_PIPE:
-                    return FileInfo{"a pipe", {}};
-                default:
-                    return FileInfo{"a special file", {}};
-            }
-            BY_HANDLE_FILE_INFORMATION info{};
-            if (!GetFileInformationByHandle(toHandle(file), &info)) return lastError();
-            const bool directory = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-            return FileInfo{
-                directory ? "a directory" : "",
-                {info.dwVolumeSerialNumber,
-                 std::uint64_t(joined(info.nFileIndexHigh, info.nFileIndexLow)),
-                 joined(info.nFileSizeHigh, info.nFileSizeLow),
-                 joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)}};
+        [](HANDLE file) { return GetFileType(file); },
+        [](HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+            return GetFileInformationByHandle(file, info);
         },
-        [](FileHandle file, std::int64_t offset) -> Result<std::optional<std::uint8_t>> {
-            OVERLAPPED position = at(offset);
-            std::uint8_t byte = 0;
-            DWORD read = 0;
-            if (!ReadFile(toHandle(file), &byte, 1, &read, &position)) {
-                if (GetLastError() == ERROR_HANDLE_EOF) return std::optional<std::uint8_t>();
-                return lastError();
-            }
-            if (read == 0) return std::optional<std::uint8_t>();
-            return std::optional<std::uint8_t>(byte);
+        [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* info, DWORD size) {
+            return GetFileInformationByHandleEx(file, kind, info, size);
         },
-        [](FileHandle file, std::int64_t offset, std::uint8_t byte) {
-            return writeAt(toHandle(file), offset, byte);
+        [](HANDLE file, void* buffer, DWORD count, DWORD* done, OVERLAPPED* position) {
+            return ReadFile(file, buffer, count, done, position);
         },
-        [](FileHandle file, std::int64_t current, std::int64_t size) -> std::optional<Error> {
-            if (current >= size) return std::nullopt;
-            // A zero as the new last byte grows the file in one step; unlike
-            // setting its end it can never shorten a file another program grew.
-            return writeAt(toHandle(file), size - 1, 0);
+        [](HANDLE file, const void* buffer, DWORD count, DWORD* done, OVERLAPPED* position) {
+            return WriteFile(file, buffer, count, done, position);
         },
-        [](FileHandle file) -> std::optional<Error> {
-            if (!FlushFileBuffers(toHandle(file))) return lastError();
-            return std::nullopt;
-        },
-        [](FileHandle file) -> std::optional<Error> {
-            if (!CloseHandle(toHandle(file))) return lastError();
-            return std::nullopt;
-        },
+        [](HANDLE file) { return FlushFileBuffers(file); },
+        [](HANDLE file) { return CloseHandle(file); },
     };
+    return calls;
+}
+
+FileOps windowsFileOps(const WinCalls& calls) {
+    FileOps ops;
+    ops.open = [calls](const std::filesystem::path& path, OpenMode mode) -> Result<FileHandle> {
+        // Shared for reading, writing and deleting, so that an emulator
+        // holding the file open neither blocks us nor is blocked. Backup
+        // semantics let a folder open, to be refused as one.
+        const HANDLE file = calls.createFile(
+            path.c_str(), accessFor(mode), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS);
+        if (file == INVALID_HANDLE_VALUE) return lastError();
+        return reinterpret_cast<FileHandle>(file);
+    };
+    ops.info = [calls](FileHandle file) { return infoOf(calls, toHandle(file)); };
+    ops.readByte = [calls](FileHandle file,
+                           std::int64_t offset) -> Result<std::optional<std::uint8_t>> {
+        OVERLAPPED position = at(offset);
+        std::uint8_t byte = 0;
+        DWORD read = 0;
+        if (!calls.readFile(toHandle(file), &byte, 1, &read, &position)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) return std::optional<std::uint8_t>();
+            return lastError();
+        }
+        if (read == 0) return std::optional<std::uint8_t>();
+        return std::optional<std::uint8_t>(byte);
+    };
+    ops.writeByte = [calls](FileHandle file, std::int64_t offset, std::uint8_t byte) {
+        return writeAt(calls, toHandle(file), offset, byte);
+    };
+    ops.reserve = [calls](FileHandle file, std::int64_t current,
+                          std::int64_t size) -> std::optional<Error> {
+        if (current >= size) return std::nullopt;
+        // A zero as the new last byte grows the file in one step; unlike
+        // setting its end it can never shorten a file another program grew.
+        return writeAt(calls, toHandle(file), size - 1, 0);
+    };
+    ops.flush = [calls](FileHandle file) -> std::optional<Error> {
+        if (!calls.flushFileBuffers(toHandle(file))) return lastError();
+        return std::nullopt;
+    };
+    ops.close = [calls](FileHandle file) -> std::optional<Error> {
+        if (!calls.closeHandle(toHandle(file))) return lastError();
+        return std::nullopt;
+    };
+    return ops;
+}
+
+const FileOps& FileOps::system() {
+    static const FileOps ops = windowsFileOps(WinCalls::system());
     return ops;
 }
 

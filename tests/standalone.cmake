@@ -1,6 +1,7 @@
 # A Windows program stands alone: it imports only the system's own DLLs (no
 # Qt, no C++ runtime beside it), runs in the wanted subsystem, and carries
-# its version. Run with -DPROGRAM=<exe> -DOBJDUMP=<objdump> -DSUBSYSTEM=<GUI|CUI>.
+# its version and a manifest: made for Windows 10 and 11, long paths where the
+# system allows them, the user's own rights, and no DPI setting against Qt's. Run with -DPROGRAM=<exe> -DOBJDUMP=<objdump> -DSUBSYSTEM=<GUI|CUI>.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "cannot read ${PROGRAM}")
@@ -20,5 +21,16 @@ list(REMOVE_DUPLICATES version)
 list(LENGTH version found)
 if(NOT found EQUAL 3)
     message(FATAL_ERROR "${PROGRAM} carries no version resource (found: ${version})")
+endif()
+file(STRINGS ${PROGRAM} manifest REGEX "supportedOS|longPathAware|requestedExecutionLevel|dpiAware")
+foreach(expected "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"
+                 ">true</longPathAware>" "<requestedExecutionLevel level=\"asInvoker\"")
+    string(FIND "${manifest}" "${expected}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${PROGRAM}: the manifest lacks ${expected} (found: ${manifest})")
+    endif()
+endforeach()
+if(manifest MATCHES "dpiAware")
+    message(FATAL_ERROR "${PROGRAM}: the manifest sets a DPI awareness of its own")
 endif()
 message(STATUS "${PROGRAM}: ${imports}")

@@ -236,6 +236,9 @@ void TestCli::refusals_data() {
     QTest::newRow("missing file") << QStringList{"set", "MISSING", "--lives", "1"} << 1
                                   << "error 53";
     QTest::newRow("directory") << QStringList{"set", "DIR", "--lives", "1"} << 1 << "error 75";
+    // A path, not a Windows-style option, on every system.
+    QTest::newRow("a path from the root") << QStringList{"show", "/no-such-folder/game.st0"} << 1
+                                          << "could not read '/no-such-folder/game.st0': ";
 #ifdef Q_OS_UNIX
     QTest::newRow("device") << QStringList{"set", "/dev/null", "--lives", "1"} << 1
                             << "is not a regular file but a character device (error 75)";
@@ -408,21 +411,14 @@ void TestCli::systemCallsOfShowAndSet_data() {
     QTest::newRow("set") << QStringList{"set", "--level",   "1", "--lives",      "2", "--shots",
                                         "3",   "--up-down", "4", "--left-right", "5"}
                          << QStringList{
-                                "openat O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
-                                "newfstatat",
+                                "openat O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC", "newfstatat",
                                 "prlimit64(0, RLIMIT_FSIZE, NULL, {rlim_cur=RLIM64_INFINITY, "
                                 "rlim_max=RLIM64_INFINITY}) = 0",
-                                "pwrite64 1 8277",
-                                "pwrite64 1 8279",
-                                "pwrite64 1 8280",
-                                "pwrite64 1 8301",
-                                "pwrite64 1 8303",
-                                "fsync",
-                                "newfstatat",
+                                "pwrite64 1 8277", "pwrite64 1 8279", "pwrite64 1 8280",
+                                "pwrite64 1 8301", "pwrite64 1 8303", "fsync", "newfstatat",
                                 "close",
                                 // The state the next Save compares with, once it is closed.
-                                "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
-                                "newfstatat",
+                                "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC", "newfstatat",
                                 "close"};
 }
 

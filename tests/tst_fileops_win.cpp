@@ -29,6 +29,14 @@ private slots:
     void namesBeyondAscii();
     void onlyRegularFiles_data();
     void onlyRegularFiles();
+    void volumesAndDisksAreRefused_data();
+    void volumesAndDisksAreRefused();
+    void volumeAndDiskPaths_data();
+    void volumeAndDiskPaths();
+    void stampFromTheSystemsAnswers();
+    void openAsItShould();
+    void saveFlushesBeforeItCloses();
+    void pathsBeyondMaxPath();
 
 private:
     QTemporaryDir dir_;
@@ -136,6 +144,179 @@ void TestFileOpsWin::onlyRegularFiles() {
     QCOMPARE(QString::fromStdString(loaded.error().text), text);
     QVERIFY(!saved.ok());
     QCOMPARE(QString::fromStdString(saved.error().text), text);
+}
+
+// What the system answers for a handle on a whole volume or disk: it opens
+// as a disk file but has no name on a volume. Faked, since Wine opens such
+// paths as it likes.
+void TestFileOpsWin::volumesAndDisksAreRefused_data() {
+    QTest::addColumn<int>("nameError");   // 0: the name is given
+    QTest::addColumn<int>("nameLength");  // bytes of the name given
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a volume: no name to give")
+        << int(ERROR_INVALID_PARAMETER) << 0 << "a disk or volume";
+    QTest::newRow("a disk: not a file system's")
+        << int(ERROR_INVALID_FUNCTION) << 0 << "a disk or volume";
+    QTest::newRow("an empty name") << 0 << 0 << "a disk or volume";
+    QTest::newRow("a file") << 0 << 24 << "";
+    QTest::newRow("a file with a long name") << int(ERROR_MORE_DATA) << 1000 << "";
+}
+
+void TestFileOpsWin::volumesAndDisksAreRefused() {
+    QFETCH(int, nameError);
+    QFETCH(int, nameLength);
+    QFETCH(QString, kind);
+    const WinCalls& real = WinCalls::system();
+    WinCalls calls = real;
+    calls.getFileInformationEx = [&](HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, void* info,
+                                     DWORD size) -> BOOL {
+        if (what != FileNameInfo) return real.getFileInformationEx(file, what, info, size);
+        static_cast<FILE_NAME_INFO*>(info)->FileNameLength = DWORD(nameLength);
+        SetLastError(DWORD(nameError));
+        return nameError == 0;
+    };
+    const QString file = dir_.filePath("volume.st0");
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const FileOps ops = windowsFileOps(calls);
+
+    const auto loaded = loadState(local(file), ops);
+    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, ops);
+    if (kind.isEmpty()) {
+        QVERIFY(loaded.ok() && saved.ok());
+        return;
+    }
+    for (const Error& error : {loaded.error(), saved.error()}) {
+        QCOMPARE(error.number, kErrPathFileAccess);
+        QCOMPARE(QString::fromStdString(error.text), "It is not a regular file but " + kind);
+    }
+    QCOMPARE(readFile(file), makeState(9000, Values{12, 5, 0, 128, 64}));
+}
+
+// The same paths on this system: whatever opens, nothing loads or saves.
+void TestFileOpsWin::volumeAndDiskPaths_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("drive") << "\\\\.\\C:";
+    QTest::newRow("physical drive") << "\\\\.\\PhysicalDrive0";
+    QTest::newRow("global root") << "\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1";
+    wchar_t volume[MAX_PATH] = {};
+    if (GetVolumeNameForVolumeMountPointW(L"C:\\", volume, MAX_PATH)) {
+        QString name = QString::fromWCharArray(volume);
+        name.chop(1);  // the volume itself, not its root folder
+        QTest::newRow("volume") << name;
+    }
+}
+
+void TestFileOpsWin::volumeAndDiskPaths() {
+    QFETCH(QString, path);
+    const std::filesystem::path target = path.toStdWString();
+    const auto loaded = loadState(target);
+    QVERIFY(!loaded.ok());
+    qInfo("load: %s (error %d)", loaded.error().text.c_str(), loaded.error().number);
+    const auto saved = saveValues(target, Values{1, 2, 3, 4, 5});
+    QVERIFY(!saved.ok());
+    qInfo("save: %s (error %d)", saved.error().text.c_str(), saved.error().number);
+}
+
+// The stamp holds what the system said of the file, every part of it.
+void TestFileOpsWin::stampFromTheSystemsAnswers() {
+    const WinCalls& real = WinCalls::system();
+    WinCalls calls = real;
+    calls.getFileInformation = [](HANDLE, BY_HANDLE_FILE_INFORMATION* info) -> BOOL {
+        *info = {};
+        info->dwVolumeSerialNumber = 0x1234ABCD;
+        info->nFileIndexHigh = 0x5;
+        info->nFileIndexLow = 0x6789;
+        info->nFileSizeHigh = 1;
+        info->nFileSizeLow = 0x2000;
+        info->ftLastWriteTime = {0x11111111, 0x2222};
+        return TRUE;
+    };
+    calls.getFileInformationEx = [&](HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, void* info,
+                                     DWORD size) -> BOOL {
+        if (what != FileBasicInfo) return real.getFileInformationEx(file, what, info, size);
+        *static_cast<FILE_BASIC_INFO*>(info) = {};
+        static_cast<FILE_BASIC_INFO*>(info)->ChangeTime.QuadPart = 0x3333444455556666;
+        return TRUE;
+    };
+    const QString file = dir_.filePath("stamp.st0");
+    QVERIFY(writeFile(file, makeState(9000, Values{})));
+    const auto loaded = loadState(local(file), windowsFileOps(calls));
+    QVERIFY(loaded.ok());
+    const FileStamp& stamp = loaded.value().stamp;
+    QCOMPARE(stamp.volume, std::uint64_t(0x1234ABCD));
+    QCOMPARE(stamp.index, std::uint64_t(0x500006789));
+    QCOMPARE(stamp.size, std::int64_t(0x100002000));
+    QCOMPARE(stamp.modified, std::int64_t(0x222211111111));
+    QCOMPARE(stamp.changed, std::int64_t(0x3333444455556666));
+}
+
+// Never created nor truncated, and shared with whoever holds the file.
+void TestFileOpsWin::openAsItShould() {
+    struct Opened {
+        DWORD access, share, disposition, flags;
+    };
+    QList<Opened> opens;
+    const WinCalls& real = WinCalls::system();
+    WinCalls calls = real;
+    calls.createFile = [&](const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
+                           DWORD flags) {
+        opens.append({access, share, disposition, flags});
+        return real.createFile(path, access, share, disposition, flags);
+    };
+    const QString file = dir_.filePath("flags.st0");
+    QVERIFY(writeFile(file, makeState(9000, Values{})));
+    const FileOps ops = windowsFileOps(calls);
+    const auto loaded = loadState(local(file), ops);
+    QVERIFY(loaded.ok());
+    QVERIFY(saveValues(local(file), Values{}, loaded.value(), ops).ok());
+
+    QCOMPARE(opens.size(), 3);  // Load; Save; its look at the file once closed
+    const QList<DWORD> access{GENERIC_READ, GENERIC_READ | GENERIC_WRITE, GENERIC_READ};
+    for (int i = 0; i < opens.size(); ++i) {
+        QCOMPARE(opens[i].access, access[i]);
+        QCOMPARE(opens[i].share, DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+        QCOMPARE(opens[i].disposition, DWORD(OPEN_EXISTING));
+        QVERIFY(opens[i].flags & FILE_FLAG_BACKUP_SEMANTICS);
+    }
+}
+
+// What was written reaches the disk before the writing handle goes.
+void TestFileOpsWin::saveFlushesBeforeItCloses() {
+    QStringList calls;
+    const WinCalls& real = WinCalls::system();
+    WinCalls recorded = real;
+    recorded.writeFile = [&](HANDLE file, const void* buffer, DWORD count, DWORD* done,
+                             OVERLAPPED* at) {
+        calls.append("write");
+        return real.writeFile(file, buffer, count, done, at);
+    };
+    recorded.flushFileBuffers = [&](HANDLE file) {
+        calls.append("flush");
+        return real.flushFileBuffers(file);
+    };
+    recorded.closeHandle = [&](HANDLE file) {
+        calls.append("close");
+        return real.closeHandle(file);
+    };
+    const QString file = dir_.filePath("flush.st0");
+    QVERIFY(writeFile(file, makeState(9000, Values{})));
+    QVERIFY(saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, windowsFileOps(recorded)).ok());
+    QCOMPARE(calls,
+             (QStringList{"write", "write", "write", "write", "write", "flush", "close", "close"}));
+}
+
+// Deeper than the 260 characters of old: the file layer has no such limit.
+void TestFileOpsWin::pathsBeyondMaxPath() {
+    QString folder = dir_.path();
+    while (folder.size() < 300) folder += "/a-folder-of-saves";
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/deep.st4";
+    QVERIFY(file.size() > MAX_PATH);
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const auto loaded = loadState(local(file));
+    QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().text.c_str());
+    QVERIFY(saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value()).ok());
+    QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));
 }
 
 QTEST_APPLESS_MAIN(TestFileOpsWin)

@@ -170,8 +170,16 @@ void TestForms::startUpState() {
     QCOMPARE(child<QGroupBox>("Frame2")->title(), QStringLiteral("Pibbet Stats"));
     QCOMPARE(child<QGroupBox>("Frame1")->title(), QStringLiteral("Position"));
     QCOMPARE(form_->focusWidget(), box("txtUpDown"));
-    const QIcon icon = appIcon();
-    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    // The window icon has every size of the program's Windows icon.
+    QFile ico(QStringLiteral(ICON_FILE));
+    QVERIFY(ico.open(QIODevice::ReadOnly));
+    const QByteArray header = ico.read(6 + 16 * 16);
+    QList<QSize> icoSizes;
+    for (int i = 0; i < int(quint8(header[4])); ++i) {
+        const int side = quint8(header[6 + 16 * i]);  // 0 stands for 256
+        icoSizes.append(QSize(side ? side : 256, side ? side : 256));
+    }
+    QCOMPARE(appIcon().availableSizes(), icoSizes);
     QCOMPARE(aboutPicture().size(), QSize(80, 80));
 }
 
@@ -228,8 +236,10 @@ void TestForms::verifyCaptionsFit(const QWidget* window) {
             "this platform draws without the system's fonts; a run on the system's own "
             "platform measures the captions");
     }
-    // The font the captions were measured with is the one this system drew them in.
-    QCOMPARE(QFontInfo(window->font()).family(), designFont().family());
+    // The captions are drawn in one of the fonts with the design's metrics,
+    // never in a fallback the system chose.
+    const QString drawnIn = QFontInfo(window->font()).family();
+    QVERIFY2(designFont().families().contains(drawnIn), qPrintable(drawnIn));
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->text().isEmpty()) continue;  // a picture
         const QFontMetrics metrics(label->font());
