@@ -9,7 +9,6 @@ set(CPACK_PACKAGE_EXECUTABLES quorvane-editor "Quorvane Save State Editor")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 # The last page offers to start the editor; a silent install shows no pages.
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN quorvane-editor.exe)
-set(CPACK_NSIS_BRANDING_TEXT "Quorvane Save State Editor ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "Quorvane Save State Editor")
 set(CPACK_NSIS_PACKAGE_NAME "Quorvane Save State Editor")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
@@ -22,8 +21,11 @@ set(CPACK_NSIS_URL_INFO_ABOUT "https://quorvane.example.org")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY quorvane-editor)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # A 64-bit installer for 64-bit programs: it writes to the 64-bit registry and
-# Program Files, and runs where only 64-bit Windows programs can.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# Program Files, and runs where only 64-bit Windows programs can. Its pages
+# carry the product's name where NSIS would name itself (CPack's own branding
+# option trims the text, which makensis on Linux refuses).
+set(CPACK_NSIS_DEFINES "Target amd64-unicode
+BrandingText 'Quorvane Save State Editor ${PROJECT_VERSION}'")
 
 # "Open with" for save states: one program ID, listed for .st0 to .st9. The
 # extensions themselves stay with whoever owns them; the uninstaller takes

@@ -10,7 +10,7 @@ PACKAGES=(
     cmake ninja-build dpkg-dev xz-utils
     qt6-base-dev qt6-base-dev-tools libcli11-dev nlohmann-json3-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 nsis zip fonts-liberation xvfb xauth
+    wine wine64 nsis zip fonts-liberation xvfb xauth xdotool
 )
 
 CACHE="${QUORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane}"
@@ -101,13 +101,22 @@ stage_headers() {
     cp -r /usr/share/cmake/CLI11 /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
 }
 
-# A Wine prefix of our own. Windows has Arial; Liberation Sans has its metrics.
+# A Wine prefix of our own, without Windows' fonts: where Arial is missing,
+# the editor falls back to the fonts made with its metrics.
 make_wine_prefix() {
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     wineboot --init
     wineserver --wait
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f
-    wineserver --wait
+}
+
+# A virtual display of our own for the tests and the installer check, with
+# room for both windows; it goes when the script ends.
+start_display() {
+    local number
+    coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null; }
+    read -r number <&"${XVFB[0]}"
+    export DISPLAY=":$number"
+    trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
 }
 
 build_project() {
@@ -124,11 +133,89 @@ build_project() {
     cmake --build "$BUILD"
 }
 
-# Under a virtual display: the captions are measured in Windows' own windows.
+# On the display: the captions are measured in Windows' own windows.
 run_tests() {
     make_wine_prefix
-    xvfb-run -a -s "-screen 0 1024x768x24" \
-        ctest --test-dir "$BUILD" --output-on-failure --timeout 600
+    ctest --test-dir "$BUILD" --output-on-failure --timeout 600
+}
+
+# The X window of the editor's main window once it shows (a minute at most).
+editor_window() {
+    local id i
+    for i in $(seq 60); do
+        id="$(xdotool search --onlyvisible --name '^Quorvane Save State Editor$' 2>/dev/null | head -n 1)" || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 1
+    done
+    echo "installer: the editor's window did not appear" >&2
+    return 1
+}
+
+# Ends the editor as Windows asks a program to close, and waits for it.
+close_editor() {
+    wine taskkill /im quorvane-editor.exe >/dev/null
+    local i
+    for i in $(seq 30); do
+        xdotool search --onlyvisible --name '^Quorvane Save State Editor$' >/dev/null 2>&1 || return 0
+        sleep 1
+    done
+    echo "installer: the editor did not close" >&2
+    return 1
+}
+
+# Apps & features: what Windows lists for the program, with the types it reads.
+check_uninstall_entry() {
+    local entry
+    entry="$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\quorvane-editor' | tr -d '\r')"
+    echo "$entry"
+    local dir='C:\Program Files\Quorvane Save State Editor'
+    for line in "DisplayName    REG_SZ    Quorvane Save State Editor" \
+        "DisplayVersion    REG_SZ    ${VERSION}" \
+        "DisplayIcon    REG_SZ    $dir\quorvane-editor.exe" \
+        "InstallLocation    REG_SZ    $dir" \
+        "UninstallString    REG_SZ    \"$dir\Uninstall.exe\"" \
+        "QuietUninstallString    REG_SZ    \"$dir\Uninstall.exe\" /S" \
+        "URLInfoAbout    REG_SZ    https://quorvane.example.org" \
+        "NoModify    REG_DWORD    0x1" "NoRepair    REG_DWORD    0x1"; do
+        grep -qxF "    $line" <<<"$entry" || { echo "installer: Apps & features lacks: $line" >&2; exit 1; }
+    done
+    grep -qE '^    EstimatedSize    REG_DWORD    0x[0-9a-f]{4,}$' <<<"$entry" ||
+        { echo "installer: Apps & features has no size" >&2; exit 1; }
+}
+
+# The Start-menu entry starts the editor.
+check_start_menu_entry() {
+    wine start "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quorvane Save State Editor\\Quorvane Save State Editor.lnk"
+    editor_window >/dev/null
+    close_editor
+}
+
+# The registered "Open with" command opens a save state with its values: typed
+# into and saved from the window, the file then holds every value the window
+# showed, with the one typed.
+check_open_with() {
+    local command args state file window
+    state="$(mktemp -d)"
+    file="$state/slot.st3"
+    head -c 9000 /dev/zero >"$file"
+    wine "$1" set "$(winepath -w "$file")" --level 12 --lives 5 --shots 7 --up-down 128 --left-right 64
+    command="$(wine reg query 'HKLM\Software\Classes\QuorvaneEditor.SaveState\shell\open\command' /ve |
+        tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')"
+    eval "args=($command)"
+    wine "${args[0]}" "${args[1]/\%1/$(winepath -w "$file")}" &
+    local editor=$!
+    window="$(editor_window)"
+    xdotool windowfocus "$window"
+    sleep 1
+    xdotool key ctrl+a type --delay 100 200  # Up/Down, where the window starts
+    xdotool key alt+f sleep 1 key s          # File > Save
+    sleep 1
+    close_editor
+    wait "$editor"
+    [ "$(od -An -tu1 -j8277 -N27 "$file" | tr -s ' \n' ' ')" = \
+        " 12 0 5 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 200 0 64 " ] ||
+        { echo "installer: Open with did not show the save state's values" >&2; exit 1; }
+    rm -rf "$state"
 }
 
 # What a Windows system holds: the registry of the machine and the user, and
@@ -152,6 +239,9 @@ check_installer() {
     snapshot "$state/before"
     wine "$installer" /S
     wineserver --wait
+    # A silent install shows no last page, so it starts nothing.
+    ! xdotool search --name '^Quorvane Save State Editor$' >/dev/null 2>&1 ||
+        { echo "installer: a silent install started the editor" >&2; exit 1; }
     for file in quorvane-editor.exe quorvane-state.exe LICENSE.txt Uninstall.exe; do
         [ -f "$dir/$file" ] || { echo "installer: $file is missing" >&2; exit 1; }
     done
@@ -162,6 +252,10 @@ check_installer() {
         wine reg query "HKLM\Software\Classes\.st$digit\OpenWithProgids" /v QuorvaneEditor.SaveState >/dev/null ||
             { echo "installer: .st$digit is not associated" >&2; exit 1; }
     done
+    check_uninstall_entry
+    check_start_menu_entry
+    check_open_with "$dir/quorvane-state.exe"
+    wineserver --wait
     wine "$dir/Uninstall.exe" /S
     wineserver --wait
     sleep 2 # the uninstaller runs on from a copy of itself
@@ -172,14 +266,17 @@ check_installer() {
             { echo "uninstaller left this behind ($part)" >&2; exit 1; }
     done
     rm -rf "$state"
-    echo "installer: installs and uninstalls, leaving nothing behind"
+    echo "installer: installs, starts from the Start menu and from Open with, and uninstalls," \
+        "leaving nothing behind"
 }
 
 install_packages "${PACKAGES[@]}"
 # The Qt built for Windows is of the same version as the host's Qt tools.
 QT_VERSION="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)"
+VERSION="$(sed -n 's/^project(quorvane-editor VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
 build_qt
 build_project
+start_display
 run_tests
 (cd "$BUILD" && cpack)
 check_installer
