@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -63,8 +64,10 @@ QLabel* makeLabel(const QString& name, const QString& caption, QRect geometry, Q
     return label;
 }
 
+// A file chosen or dropped, with the system's own separators, so that every
+// message names it as the system does.
 std::filesystem::path localPath(const QString& path) {
-    return quorvane::nativePath(path.toStdString());
+    return quorvane::nativePath(QDir::toNativeSeparators(path).toStdString());
 }
 
 // A path as text, as best it can be: bytes of a name that are not UTF-8

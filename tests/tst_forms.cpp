@@ -2,6 +2,7 @@
 // the real controls.
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -33,6 +34,9 @@ using fixtures::writeFile;
 using quorvane::Values;
 
 namespace {
+// A file name as the window shows it: with the system's own separators.
+QString native(const QString& file) { return QDir::toNativeSeparators(file); }
+
 // What the four boxes and the level list show, in visiting order.
 struct Shown {
     int level;
@@ -348,7 +352,7 @@ void TestForms::loadShowsValues() {
     QCOMPARE(shown(), (Shown{stored[quorvane::kLevel], texts}));
     QCOMPARE(child<QComboBox>("cmbLevel")->currentText(), QString::number(stored[0]));
     QVERIFY(action("mnuSave")->isEnabled());
-    QCOMPARE(form_->currentFile(), file);
+    QCOMPARE(form_->currentFile(), native(file));
     QVERIFY(dialogs_.messages.isEmpty());
 }
 
@@ -359,8 +363,8 @@ void TestForms::secondLoadReplacesValues() {
     box("txtLives")->setText("77");  // an unsaved edit is replaced too
     load(second);
     QCOMPARE(shown(), (Shown{40, {"41", "42", "43", "44"}}));
-    QCOMPARE(form_->currentFile(), second);
-    QCOMPARE(dialogs_.startFiles, QStringList({QString(), first}));
+    QCOMPARE(form_->currentFile(), native(second));
+    QCOMPARE(dialogs_.startFiles, QStringList({QString(), native(first)}));
 }
 
 void TestForms::firstCancelShowsMessage() {
@@ -383,10 +387,10 @@ void TestForms::cancelAfterLoadChangesNothing() {
     QVERIFY(dialogs_.messages.isEmpty());
     QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));
     QVERIFY(action("mnuSave")->isEnabled());
-    QCOMPARE(form_->currentFile(), file);
+    QCOMPARE(form_->currentFile(), native(file));
 
     action("mnuLoad")->trigger();  // the dialog still opens on the last accepted file
-    QCOMPARE(dialogs_.startFiles.last(), file);
+    QCOMPARE(dialogs_.startFiles.last(), native(file));
 }
 
 void TestForms::loadFailureKeepsEverything_data() {
@@ -427,7 +431,7 @@ void TestForms::loadFailureKeepsEverything() {
     QCOMPARE(message.icon, QMessageBox::Warning);
     QCOMPARE(message.title, QStringLiteral("Quorvane Save State Editor"));
     QCOMPARE(message.text, QStringLiteral("Could not load \"%1\".\n\n%2 (error %3).")
-                               .arg(bad, reason)
+                               .arg(native(bad), reason)
                                .arg(errorNumber));
 
     // After one: the loaded values, the edits and the current file all stay.
@@ -436,7 +440,7 @@ void TestForms::loadFailureKeepsEverything() {
     box("txtShots")->setText("7");
     load(bad);
     QCOMPARE(shown(), (Shown{12, {"5", "7", "128", "64"}}));
-    QCOMPARE(form_->currentFile(), good);
+    QCOMPARE(form_->currentFile(), native(good));
     QVERIFY(action("mnuSave")->isEnabled());
     QCOMPARE(dialogs_.messages.size(), 2);
     if (level < 0 && !name.startsWith("folder") && !device) QVERIFY(!QFile::exists(bad));
@@ -447,7 +451,7 @@ void TestForms::loadFailureKeepsEverything() {
     if (!device) QCOMPARE(readFile(bad), badBefore);
     // The dialog opens on the last accepted file, even though it failed to load.
     action("mnuLoad")->trigger();
-    QCOMPARE(dialogs_.startFiles.last(), bad);
+    QCOMPARE(dialogs_.startFiles.last(), native(bad));
 }
 
 void TestForms::exitEndsEventLoop_data() {
@@ -814,7 +818,7 @@ void TestForms::overflowWritesNothing() {
     QCOMPARE(dialogs_.messages.size(), 1);
     const QString text = dialogs_.messages.first().text;
     QCOMPARE(dialogs_.messages.first().icon, QMessageBox::Warning);
-    for (const QString& part : {file, QStringLiteral("Lives"), QStringLiteral("\"-1\""),
+    for (const QString& part : {native(file), QStringLiteral("Lives"), QStringLiteral("\"-1\""),
                                 QStringLiteral("Overflow"), QStringLiteral("error 6")}) {
         QVERIFY2(text.contains(part), qPrintable(text));
     }
@@ -830,7 +834,7 @@ void TestForms::saveToVanishedFileCreatesNothing() {
     action("mnuSave")->trigger();
     QVERIFY(!QFile::exists(file));
     QCOMPARE(dialogs_.messages.size(), 1);
-    QVERIFY(dialogs_.messages.first().text.contains(file));
+    QVERIFY(dialogs_.messages.first().text.contains(native(file)));
     QVERIFY(dialogs_.messages.first().text.contains("error 53"));
     QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));
 }
@@ -875,7 +879,7 @@ void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
     QCOMPARE(dialogs_.questions.size(), 1);
     const AskedQuestion& question = dialogs_.questions.first();
     QCOMPARE(question.title, QStringLiteral("Quorvane Save State Editor"));
-    QVERIFY2(question.text.startsWith(QStringLiteral("\"%1\" %2").arg(file, what)),
+    QVERIFY2(question.text.startsWith(QStringLiteral("\"%1\" %2").arg(native(file), what)),
              qPrintable(question.text));
     QCOMPARE(question.goAhead, QStringLiteral("&Write Anyway"));
     QVERIFY(dialogs_.messages.isEmpty());
@@ -900,20 +904,20 @@ void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
 
 void TestForms::loadFileAsAtStart() {
     const QString file = stateFile("start.st3", {12, 5, 0, 128, 64});
-    form_->loadAtStart(fixtures::local(file));
+    form_->loadAtStart(fixtures::local(native(file)));
     QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));  // not before the event loop runs
     QTRY_COMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
     QVERIFY(action("mnuSave")->isEnabled());
-    QCOMPARE(form_->currentFile(), file);
+    QCOMPARE(form_->currentFile(), native(file));
     action("mnuLoad")->trigger();  // the dialog opens on it, as if chosen there
-    QCOMPARE(dialogs_.startFiles, QStringList{file});
+    QCOMPARE(dialogs_.startFiles, QStringList{native(file)});
 }
 
 void TestForms::loadBadFileAtStartKeepsWindow() {
     const QString file = dir_.filePath("nothing-here.st0");
-    form_->loadAtStart(fixtures::local(file));
+    form_->loadAtStart(fixtures::local(native(file)));
     QTRY_COMPARE(dialogs_.messages.size(), 1);
-    QVERIFY(dialogs_.messages.first().text.contains(file));
+    QVERIFY(dialogs_.messages.first().text.contains(native(file)));
     QVERIFY(form_->isVisible());
     QVERIFY(!action("mnuSave")->isEnabled());
     QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));
@@ -1013,12 +1017,12 @@ void TestForms::saveFaultKeepsWindowState() {
     QCOMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(dialogs_.messages.first().text,
              QStringLiteral("Could not save \"%1\".\n\nInjected failure (error %2).")
-                 .arg(file)
+                 .arg(native(file))
                  .arg(errorNumber));
     QCOMPARE(form.findChild<QLineEdit*>("txtLives")->text(), QStringLiteral("2.5"));
     QCOMPARE(form.findChild<QComboBox*>("cmbLevel")->currentIndex(), 12);
     QVERIFY(form.findChild<QAction*>("mnuSave")->isEnabled());
-    QCOMPARE(form.currentFile(), file);
+    QCOMPARE(form.currentFile(), native(file));
     QCOMPARE(faulty.opened, faulty.closed);
 }
 
