@@ -23,9 +23,12 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # A 64-bit installer for 64-bit programs: it writes to the 64-bit registry and
 # Program Files, and runs where only 64-bit Windows programs can. Its pages
 # carry the product's name where NSIS would name itself (CPack's own branding
-# option trims the text, which makensis on Linux refuses).
+# option trims the text, which makensis on Linux refuses). It keeps no file
+# times, so that the same programs give the same installer; the installed
+# files take the time of their installation.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode
-BrandingText 'Quorvane Save State Editor ${PROJECT_VERSION}'")
+BrandingText 'Quorvane Save State Editor ${PROJECT_VERSION}'
+SetDateSave off")
 
 # "Open with" for save states: one program ID, listed for .st0 to .st9. The
 # extensions themselves stay with whoever owns them; the uninstaller takes

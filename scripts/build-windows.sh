@@ -16,9 +16,11 @@ PACKAGES=(
 CACHE="${QUORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane}"
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
 # Only what the two programs and their tests use; the host's Qt tools (moc, rcc)
-# must be the same version.
+# must be the same version. The prefix built into the libraries is a fixed
+# name, not the cache's path, and so are the source paths (see build_qt):
+# programs linked with it are the same bytes on every machine.
 QT_OPTIONS=(
-    -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/qt
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF
     -DFEATURE_dynamicgl=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
@@ -71,13 +73,14 @@ build_qt() {
     echo "Building Qt $QT_VERSION for Windows into $prefix (once; 20 to 30 minutes)"
     work="$(mktemp -d)"
     fetch_qt_source "$work"
+    local paths="-ffile-prefix-map=$work/src/qt6-base=/qt/src -ffile-prefix-map=$work/build=/qt/build"
     cmake -S "$work/src/qt6-base" -B "$work/build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_C_FLAGS="$paths" -DCMAKE_CXX_FLAGS="$paths" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         "${QT_OPTIONS[@]}"
     cmake --build "$work/build"
     rm -rf "$prefix"
-    cmake --install "$work/build"
+    cmake --install "$work/build" --prefix "$prefix"
     touch "$prefix/.complete"  # an interrupted install is built again
     rm -rf "$work"
 }
