@@ -1,4 +1,5 @@
-# Linux: installed into a prefix or a Debian package.
+# Linux: installed into a prefix, or staged for the Debian package that
+# debian/ builds (its copyright and changelog are debian/'s own).
 install(TARGETS quorvane-editor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quorvane-state)
     install(TARGETS quorvane-state RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -25,14 +26,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/quorvane.svg
         DESTINATION ${hicolor}/scalable/apps RENAME quorvane-editor.svg)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/save-state.svg
         DESTINATION ${hicolor}/scalable/mimetypes RENAME ${mime_icon}.svg)
-
-# Documents of the package, compressed as Debian wants them.
-set(docdir ${CMAKE_INSTALL_DATADIR}/doc/quorvane-editor)
-add_custom_command(OUTPUT changelog.gz
-    COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/changelog > changelog.gz
-    DEPENDS changelog)
-add_custom_target(changelog ALL DEPENDS changelog.gz)
-install(FILES copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${docdir})
 
 # Manual pages from each program's --help and a page of our own text, when
 # help2man is there to make them (packages and the test command have it).
@@ -73,21 +66,3 @@ install(CODE [[
         endif()
     endif()
 ]])
-
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quorvane Save State Editor opens a save state that the NES emulator
-NESticle wrote while running the game Quorvane, shows the next level, the
-hero's lives and shots and his position, and writes exactly those five bytes
-back in place. Every other byte of the save state stays as it was.
-
-The package holds the editor, a small desktop program, and quorvane-state,
-which shows and sets the same five values from the command line.")
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not linked, but needed at run time: the design font. The X11 platform plugin
-# comes with libqt6gui6, which the libraries bring; a Wayland session without
-# XWayland needs Qt's Wayland plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

@@ -1,4 +1,9 @@
 # Windows: a portable zip (unzip and run) and an NSIS installer.
+set(CPACK_PACKAGE_NAME quorvane-editor)
+set(CPACK_PACKAGE_VENDOR "Quorvane Save State Editor developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the level, lives, shots and position in Quorvane save states")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
 install(TARGETS quorvane-editor quorvane-state RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
@@ -66,3 +71,4 @@ list(JOIN add "\n" add)
 list(JOIN remove "\n" remove)
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "${add}\n${refresh}")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "${remove}\n${refresh}")
+include(CPack)

@@ -13,7 +13,6 @@ PACKAGES=(
     wine wine64 nsis zip fonts-liberation xvfb xauth xdotool
 )
 
-CACHE="${QUORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane}"
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
 # Only what the two programs and their tests use; the host's Qt tools (moc, rcc)
 # must be the same version. The prefix built into the libraries is a fixed
@@ -37,22 +36,11 @@ qt_prefix() {
 }
 
 # Debian's qt6-base source of the installed version, fetched with a private
-# sources list and state so that the system's apt setup stays as it is. The
-# mirror is the one the system already uses.
+# sources list and state so that the system's apt setup stays as it is.
 fetch_qt_source() {
     local work="$1" codename mirror
     codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-    mirror="$(
-        {
-            cat /etc/apt/sources.list.d/*.sources
-            awk -v s="$codename" '$1 == "deb" && $3 == s { print "URIs: " $2; print "Suites: " s }' \
-                /etc/apt/sources.list /etc/apt/sources.list.d/*.list
-        } 2>/dev/null | awk -v s="$codename" '
-            /^URIs:/ { uri = $2 }
-            /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == s && found == "") found = uri }
-            END { print found }'
-    )" || true
-    [ -n "$mirror" ] || { echo "no Debian mirror for $codename in the apt sources" >&2; exit 1; }
+    mirror="$(debian_mirror)"
     mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
     echo "deb-src $mirror $codename main" >"$work/apt/sources.list"
     local apt=(apt-get -q -o "Dir::Etc::SourceList=$work/apt/sources.list"

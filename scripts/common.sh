@@ -4,6 +4,8 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# What is built once and kept outside the clone: Qt for Windows, a clean Debian.
+CACHE="${QUORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane}"
 
 # What the editor needs to build and run, on X11 and on Wayland.
 EDITOR_PACKAGES=(
@@ -58,3 +60,26 @@ configure() {
 
 # The options of a build with everything the test command checks.
 FULL_BUILD=(-DBUILD_TESTING=ON -DQUORVANE_CLI=ON -DQUORVANE_BENCHMARKS=ON)
+
+# The Debian mirror this system already uses for its own release.
+debian_mirror() {
+    local codename mirror
+    codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+    mirror="$(
+        {
+            cat /etc/apt/sources.list.d/*.sources
+            awk -v s="$codename" '$1 == "deb" && $3 == s { print "URIs: " $2; print "Suites: " s }' \
+                /etc/apt/sources.list /etc/apt/sources.list.d/*.list
+        } 2>/dev/null | awk -v s="$codename" '
+            /^URIs:/ { uri = $2 }
+            /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == s && found == "") found = uri }
+            END { print found }'
+    )" || true
+    [ -n "$mirror" ] || { echo "no Debian mirror for $codename in the apt sources" >&2; exit 1; }
+    echo "$mirror"
+}
+
+# The time every release artefact carries: that of the newest changelog entry.
+source_date_epoch() {
+    dpkg-parsechangelog -l "$ROOT/debian/changelog" -STimestamp
+}

@@ -1,6 +1,7 @@
-// The editor as a desktop program and a package: its command line, the
-// binaries' dynamic sections, and the install tree with its menu entry, icons,
-// MIME type, manual pages and the Debian package made of it.
+// The editor as a desktop program: its command line, the binaries' dynamic
+// sections, and the install tree with its menu entry, icons, MIME type,
+// manual pages and bash completion. The Debian package (debian/) is built
+// and checked by scripts/build-deb.sh.
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,7 +44,6 @@ private slots:
     void bashCompletion();
     void manPagesRender_data();
     void manPagesRender();
-    void packageIsLintianClean();
 
 private:
     QString installed(const QString& relative) const { return prefix_.filePath(relative); }
@@ -138,30 +138,29 @@ void TestDesktop::noLibraryPathOutsideTheSystem() {
 
 void TestDesktop::installedFiles_data() {
     QTest::addColumn<QString>("path");
-    for (const char* path :
-         {"bin/quorvane-editor",
-          "bin/quorvane-state",
-          "share/applications/quorvane-editor.desktop",
-          "share/mime/packages/quorvane-editor.xml",
-          "share/metainfo/org.example.quorvane_editor.metainfo.xml",
-          "share/icons/hicolor/16x16/apps/quorvane-editor.png",
-          "share/icons/hicolor/24x24/apps/quorvane-editor.png",
-          "share/icons/hicolor/32x32/apps/quorvane-editor.png",
-          "share/icons/hicolor/48x48/apps/quorvane-editor.png",
-          "share/icons/hicolor/64x64/apps/quorvane-editor.png",
-          "share/icons/hicolor/128x128/apps/quorvane-editor.png",
-          "share/icons/hicolor/256x256/apps/quorvane-editor.png",
-          "share/icons/hicolor/scalable/apps/quorvane-editor.svg",
-          "share/icons/hicolor/16x16/mimetypes/application-x-quorvane-save-state.png",
-          "share/icons/hicolor/32x32/mimetypes/application-x-quorvane-save-state.png",
-          "share/icons/hicolor/48x48/mimetypes/application-x-quorvane-save-state.png",
-          "share/icons/hicolor/128x128/mimetypes/application-x-quorvane-save-state.png",
-          "share/icons/hicolor/scalable/mimetypes/application-x-quorvane-save-state.svg",
-          "share/man/man1/quorvane-editor.1.gz",
-          "share/man/man1/quorvane-state.1.gz",
-          "share/bash-completion/completions/quorvane-state",
-          "share/doc/quorvane-editor/copyright",
-          "share/doc/quorvane-editor/changelog.gz"}) {
+    for (const char* path : {
+             "bin/quorvane-editor",
+             "bin/quorvane-state",
+             "share/applications/quorvane-editor.desktop",
+             "share/mime/packages/quorvane-editor.xml",
+             "share/metainfo/org.example.quorvane_editor.metainfo.xml",
+             "share/icons/hicolor/16x16/apps/quorvane-editor.png",
+             "share/icons/hicolor/24x24/apps/quorvane-editor.png",
+             "share/icons/hicolor/32x32/apps/quorvane-editor.png",
+             "share/icons/hicolor/48x48/apps/quorvane-editor.png",
+             "share/icons/hicolor/64x64/apps/quorvane-editor.png",
+             "share/icons/hicolor/128x128/apps/quorvane-editor.png",
+             "share/icons/hicolor/256x256/apps/quorvane-editor.png",
+             "share/icons/hicolor/scalable/apps/quorvane-editor.svg",
+             "share/icons/hicolor/16x16/mimetypes/application-x-quorvane-save-state.png",
+             "share/icons/hicolor/32x32/mimetypes/application-x-quorvane-save-state.png",
+             "share/icons/hicolor/48x48/mimetypes/application-x-quorvane-save-state.png",
+             "share/icons/hicolor/128x128/mimetypes/application-x-quorvane-save-state.png",
+             "share/icons/hicolor/scalable/mimetypes/application-x-quorvane-save-state.svg",
+             "share/man/man1/quorvane-editor.1.gz",
+             "share/man/man1/quorvane-state.1.gz",
+             "share/bash-completion/completions/quorvane-state",
+         }) {
         QTest::newRow(path) << QString::fromLatin1(path);
     }
 }
@@ -309,27 +308,6 @@ void TestDesktop::manPagesRender() {
     }
     for (const QString& option : options) QVERIFY2(man.out.contains(option), qPrintable(option));
     QVERIFY(man.out.contains("8278") && man.out.contains("8304"));
-}
-
-void TestDesktop::packageIsLintianClean() {
-    QTemporaryDir out;
-    const Run cpack =
-        runProcess(QStringLiteral(CPACK_COMMAND), {"-G", "DEB", "-B", out.path(), "--config",
-                                                   QStringLiteral(BUILD_DIR "/CPackConfig.cmake")});
-    QVERIFY2(cpack.code == 0, qPrintable(cpack.out + cpack.err));
-    const QStringList debs = QDir(out.path()).entryList({"*.deb"});
-    QCOMPARE(debs.size(), 1);
-    const Run fields = runProcess(tool("dpkg-deb"),
-                                  {"--field", out.filePath(debs.first()), "Depends", "Recommends"});
-    QVERIFY2(fields.out.contains(QRegularExpression("^Depends: .*fonts-liberation",
-                                                    QRegularExpression::MultilineOption)),
-             qPrintable(fields.out));
-    QVERIFY2(fields.out.contains("\nRecommends: qt6-wayland\n"), qPrintable(fields.out));
-    const Run lintian = runProcess(tool("lintian"), {"--pedantic", out.filePath(debs.first())});
-    const QStringList tags =
-        lintian.out.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^[EW]: "));
-    QVERIFY2(tags.isEmpty(), qPrintable(tags.join('\n')));
-    QCOMPARE(lintian.code, 0);
 }
 
 QTEST_GUILESS_MAIN(TestDesktop)
