@@ -207,10 +207,10 @@ void MainForm::loadFile(const std::filesystem::path& file) {
 
 void MainForm::loadAtStart(const std::filesystem::path& file) {
     startFile_ = file;
-    if (windowHandle() && windowHandle()->isExposed()) {
-        QTimer::singleShot(0, this, [this] { loadFile(std::exchange(startFile_, {})); });
+    create();  // the window handle exists from now on, shown or not
+    if (windowHandle()->isExposed()) {
+        loadStartFileSoon();
     } else {
-        create();  // the window handle exists from now on, shown or not
         windowHandle()->installEventFilter(this);
     }
 }
@@ -219,11 +219,15 @@ void MainForm::loadAtStart(const std::filesystem::path& file) {
 // only then can a message be centred over it.
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed() && !startFile_.empty()) {
+        windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { loadFile(std::exchange(startFile_, {})); });
+        loadStartFileSoon();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainForm::loadStartFileSoon() {
+    QTimer::singleShot(0, this, [this] { loadFile(std::exchange(startFile_, {})); });
 }
 
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {

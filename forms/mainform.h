@@ -67,6 +67,7 @@ private:
     void createMenu();
     void setTabOrder();
     void Form_Load();
+    void loadStartFileSoon();
     void showValues(const quorvane::Values& values);
     bool confirmOverwrite(quorvane::Drift drift);
     // Holds a position box's number within 0..MaxVal by replacing its text.

@@ -29,6 +29,7 @@ install_packages "${PACKAGES[@]}"
 NAME="$(dpkg-parsechangelog -l "$ROOT/debian/changelog" -SSource)"
 VERSION="$(dpkg-parsechangelog -l "$ROOT/debian/changelog" -SVersion)"
 WORK="$(mktemp -d)"
+chmod 755 "$WORK"  # the clean build's user reads the source package from here
 trap 'rm -rf "$WORK"' EXIT
 
 # The source package, from the files git knows in this tree (committed or not).

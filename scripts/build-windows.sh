@@ -262,6 +262,9 @@ check_installer() {
 }
 
 install_packages "${PACKAGES[@]}"
+# The zip and the installer carry the release's time, not the build's.
+SOURCE_DATE_EPOCH="$(source_date_epoch)"
+export SOURCE_DATE_EPOCH
 # The Qt built for Windows is of the same version as the host's Qt tools.
 QT_VERSION="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)"
 VERSION="$(sed -n 's/^project(quorvane-editor VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
