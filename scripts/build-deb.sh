@@ -30,7 +30,19 @@ NAME="$(dpkg-parsechangelog -l "$ROOT/debian/changelog" -SSource)"
 VERSION="$(dpkg-parsechangelog -l "$ROOT/debian/changelog" -SVersion)"
 WORK="$(mktemp -d)"
 chmod 755 "$WORK"  # the clean build's user reads the source package from here
-trap 'rm -rf "$WORK"' EXIT
+
+# The mounts of an interrupted clean build go first: nothing is ever removed
+# through them (/dev is the machine's own).
+cleanup() {
+    local mount
+    for mount in dev proc work; do
+        if mountpoint -q "$WORK/system/$mount"; then umount -R --lazy "$WORK/system/$mount"; fi
+    done
+    rm -rf --one-file-system "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The source package, from the files git knows in this tree (committed or not).
 make_source() {
@@ -76,7 +88,7 @@ in_clean_copy() {
     chroot "$copy" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
         DEBIAN_FRONTEND=noninteractive /bin/bash -euc "$1" || status=$?
     umount -R "$copy/dev" "$copy/proc" "$copy/work"
-    rm -rf "$copy"
+    rm -rf --one-file-system "$copy"
     return "$status"
 }
 
