@@ -29,9 +29,15 @@ QT_OPTIONS=(
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF
 )
 
+# The cache's folder for this Qt: a new version, other options, another
+# toolchain or another way of building it each make a new one.
 qt_prefix() {
     local key
-    key="$(printf '%s\n' "$QT_VERSION" "${QT_OPTIONS[@]}" | cat - "$TOOLCHAIN" | sha256sum | cut -c1-12)"
+    key="$({
+        printf '%s\n' "$QT_VERSION" "${QT_OPTIONS[@]}"
+        cat "$TOOLCHAIN"
+        declare -f build_qt
+    } | sha256sum | cut -c1-12)"
     echo "$CACHE/qt-${QT_VERSION%%+*}-windows-$key"
 }
 
@@ -61,7 +67,12 @@ build_qt() {
     echo "Building Qt $QT_VERSION for Windows into $prefix (once; 20 to 30 minutes)"
     work="$(mktemp -d)"
     fetch_qt_source "$work"
+    # Nothing of this build's folder or time goes into the libraries: the
+    # times they keep (of their compressed MIME data and resources) are those
+    # of Qt's own source package.
     local paths="-ffile-prefix-map=$work/src/qt6-base=/qt/src -ffile-prefix-map=$work/build=/qt/build"
+    local -x SOURCE_DATE_EPOCH
+    SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$work/src/qt6-base/debian/changelog" -STimestamp)"
     cmake -S "$work/src/qt6-base" -B "$work/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_C_FLAGS="$paths" -DCMAKE_CXX_FLAGS="$paths" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
