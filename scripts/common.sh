@@ -15,13 +15,14 @@ EDITOR_PACKAGES=(
 )
 # What everything else needs: the command-line companion, the tests (a
 # headless Wayland compositor among them), the benchmarks, the manual pages
-# and the package checks.
+# and the checks of the install tree. The Debian packages have their own
+# script (build-deb.sh).
 ALL_PACKAGES=(
     "${EDITOR_PACKAGES[@]}"
     libcli11-dev nlohmann-json3-dev
     libbenchmark-dev strace binutils
     desktop-file-utils libxml2-utils appstream shared-mime-info
-    help2man man-db dpkg-dev file lintian bash-completion
+    help2man man-db bash-completion
     weston
 )
 
