@@ -11,13 +11,15 @@
 # packages built.
 source "$(dirname "$0")/common.sh"
 
+usage() { echo "usage: $0 [--clean] [--out DIR]" >&2 && exit 2; }
+
 OUT="$ROOT/build-deb"
 CLEAN=false
 while [ $# -gt 0 ]; do
     case "$1" in
     --clean) CLEAN=true ;;
-    --out) OUT="$2" && shift ;;
-    *) echo "usage: $0 [--clean] [--out DIR]" >&2 && exit 2 ;;
+    --out) [ $# -ge 2 ] || usage && OUT="$(realpath -m -- "$2")" && shift ;;
+    *) usage ;;
     esac
     shift
 done

@@ -112,13 +112,14 @@ make_wine_prefix() {
 }
 
 # A virtual display of our own for the tests and the installer check, with
-# room for both windows; it goes when the script ends.
+# room for both windows; it goes when the script ends, after the Wine
+# programs still holding it.
 start_display() {
     local number
     coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null; }
     read -r number <&"${XVFB[0]}"
     export DISPLAY=":$number"
-    trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+    trap 'wineserver -k 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 }
 
 build_project() {

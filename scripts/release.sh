@@ -8,10 +8,20 @@
 source "$(dirname "$0")/common.sh"
 
 OUT="$ROOT/release"
-[ "${1:-}" = "--out" ] && OUT="$2"
-[ $# -eq 0 ] || [ "$1" = "--out" ] || { echo "usage: $0 [--out DIR]" >&2 && exit 2; }
+case "$#:${1:-}" in
+0:) ;;
+2:--out) OUT="$(realpath -m -- "$2")" ;;
+*) echo "usage: $0 [--out DIR]" >&2 && exit 2 ;;
+esac
 
-rm -rf "$OUT"
+# A folder is emptied only of an earlier release made here; anything else in
+# it is the user's, and stays.
+if [ -f "$OUT/SHA256SUMS" ]; then
+    (cd "$OUT" && cut -d' ' -f3- SHA256SUMS | xargs -r -d '\n' rm -f -- && rm -f SHA256SUMS)
+fi
+if [ -n "$(ls -A -- "$OUT" 2>/dev/null)" ]; then
+    echo "$0: $OUT is not empty; choose an empty or new folder" >&2 && exit 1
+fi
 "$ROOT/scripts/build-deb.sh" --clean --out "$OUT"
 # What a build records of its own machine and time is not an artefact.
 rm -f "$OUT"/*.buildinfo "$OUT"/*.changes
