@@ -77,10 +77,19 @@ QString displayName(const std::filesystem::path& path) {
     return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()));
 }
 
-// The one local file a drag carries, or an empty string.
-QString droppedFile(const QMimeData* data) {
+// The one local file a drag carries, or an empty path. On POSIX a name need
+// not be UTF-8: its bytes are taken from the URL as it came, not from its text.
+std::filesystem::path droppedFile(const QMimeData* data) {
     const QList<QUrl> urls = data->urls();
-    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
+    const QUrl& url = urls.first();
+#ifndef Q_OS_WIN
+    if (url.host().isEmpty()) {
+        const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+        return quorvane::nativePath(QByteArray::fromPercentEncoding(encoded).toStdString());
+    }
+#endif
+    return localPath(url.toLocalFile());
 }
 
 }  // namespace
@@ -231,14 +240,14 @@ void MainForm::loadStartFileSoon() {
 }
 
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!droppedFile(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void MainForm::dropEvent(QDropEvent* event) {
-    const QString file = droppedFile(event->mimeData());
-    if (file.isEmpty()) return;
+    const std::filesystem::path file = droppedFile(event->mimeData());
+    if (file.empty()) return;
     event->acceptProposedAction();
-    loadFile(localPath(file));
+    loadFile(file);
 }
 
 void MainForm::showValues(const quorvane::Values& values) {

@@ -43,6 +43,17 @@ struct Shown {
     QStringList texts;
     bool operator==(const Shown&) const = default;
 };
+
+// Drags `data` into the middle of `window` and drops it there, as a file
+// manager does; whether the window took the drag.
+bool dragAndDrop(QWidget* window, QMimeData& data) {
+    const QPoint inside = window->rect().center();
+    QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return enter.isAccepted();
+}
 }  // namespace
 
 class TestForms : public QObject {
@@ -101,6 +112,7 @@ private slots:
     void loadFileAsAtStart();
     void loadBadFileAtStartKeepsWindow();
     void messageAtStartWaitsForTheWindow();
+    void nameThatIsNotUtf8_data();
     void nameThatIsNotUtf8();
     void dropLoadsOneFile_data();
     void dropLoadsOneFile();
@@ -937,9 +949,17 @@ void TestForms::messageAtStartWaitsForTheWindow() {
     QVERIFY(dialogs_.messages.first().overShownWindow);
 }
 
-// A file manager passes names as the bytes they are; not all are UTF-8.
+// A file manager passes names as the bytes they are, on the command line or
+// percent-encoded in a drag; not all are UTF-8.
+void TestForms::nameThatIsNotUtf8_data() {
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("command line") << false;
+    QTest::newRow("dropped") << true;
+}
+
 void TestForms::nameThatIsNotUtf8() {
 #ifdef Q_OS_UNIX
+    QFETCH(bool, dropped);
     // "café.st0" in Latin-1: the é is a byte that UTF-8 never has on its own.
     const std::filesystem::path file =
         QFile::encodeName(dir_.path()).toStdString() + "/caf\xe9.st0";
@@ -950,7 +970,14 @@ void TestForms::nameThatIsNotUtf8() {
              std::size_t(bytes.size()));
     QCOMPARE(std::fclose(out), 0);
 
-    form_->loadAtStart(file);
+    if (dropped) {
+        QMimeData data;
+        data.setData("text/uri-list",
+                     "file://" + QByteArray(file.c_str()).toPercentEncoding("/") + "\r\n");
+        QVERIFY(dragAndDrop(form_.get(), data));
+    } else {
+        form_->loadAtStart(file);
+    }
     QTRY_COMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
     QCOMPARE(form_->currentFile(), dir_.path() + QStringLiteral("/caf\uFFFD.st0"));
     box("txtLives")->setText("9");
@@ -976,13 +1003,7 @@ void TestForms::dropLoadsOneFile() {
     const QString file = stateFile("dropped.st0", {7, 6, 5, 4, 3});
     QMimeData data;
     data.setUrls(QList<QUrl>(files, QUrl::fromLocalFile(file)));
-    const QPoint inside = form_->centralWidget()->geometry().center();
-
-    QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form_.get(), &enter);
-    QCOMPARE(enter.isAccepted(), accepted);
-    QDropEvent drop(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form_.get(), &drop);
+    QCOMPARE(dragAndDrop(form_.get(), data), accepted);
 
     const Shown expected = accepted ? Shown{7, {"6", "5", "4", "3"}} : Shown{-1, {"", "", "", ""}};
     QCOMPARE(shown(), expected);
