@@ -78,13 +78,14 @@ QString displayName(const std::filesystem::path& path) {
 }
 
 // The one local file a drag carries, or an empty path. On POSIX a name need
-// not be UTF-8: its bytes are taken from the URL as it came, not from its text.
+// not be UTF-8: its bytes are taken from the URL as it came, not from its text;
+// "localhost" names this machine, as no host does.
 std::filesystem::path droppedFile(const QMimeData* data) {
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
     const QUrl& url = urls.first();
 #ifndef Q_OS_WIN
-    if (url.host().isEmpty()) {
+    if (url.host().isEmpty() || url.host() == QLatin1String("localhost")) {
         const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
         return quorvane::nativePath(QByteArray::fromPercentEncoding(encoded).toStdString());
     }

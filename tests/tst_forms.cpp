@@ -992,17 +992,24 @@ void TestForms::nameThatIsNotUtf8() {
 
 void TestForms::dropLoadsOneFile_data() {
     QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("one file") << 1 << true;
-    QTest::newRow("two files") << 2 << false;
+    QTest::newRow("one file") << 1 << QString() << true;
+#ifndef Q_OS_WIN
+    QTest::newRow("one file on localhost") << 1 << QStringLiteral("localhost") << true;
+#endif
+    QTest::newRow("two files") << 2 << QString() << false;
 }
 
 void TestForms::dropLoadsOneFile() {
     QFETCH(int, files);
+    QFETCH(QString, host);
     QFETCH(bool, accepted);
     const QString file = stateFile("dropped.st0", {7, 6, 5, 4, 3});
+    QUrl url = QUrl::fromLocalFile(file);
+    url.setHost(host);
     QMimeData data;
-    data.setUrls(QList<QUrl>(files, QUrl::fromLocalFile(file)));
+    data.setUrls(QList<QUrl>(files, url));
     QCOMPARE(dragAndDrop(form_.get(), data), accepted);
 
     const Shown expected = accepted ? Shown{7, {"6", "5", "4", "3"}} : Shown{-1, {"", "", "", ""}};
