@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "fields.h"
 #include "fileops.h"
@@ -30,6 +31,15 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
+}
+
+// The same for a name that QString cannot carry: on POSIX, one that is not
+// UTF-8. QTemporaryDir cannot name such a file either, so callers remove it.
+inline bool writeFileAt(const std::filesystem::path& path, const QByteArray& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+    out.close();
+    return !out.fail();
 }
 
 inline QByteArray readFile(const QString& path) {

@@ -22,6 +22,7 @@
 using fixtures::makeState;
 using fixtures::readFile;
 using fixtures::writeFile;
+using fixtures::writeFileAt;
 using quorvane::Values;
 
 namespace {
@@ -105,13 +106,10 @@ void TestCli::showJson() {
 void TestCli::showJsonOfANameThatIsNotUtf8() {
 #ifdef Q_OS_UNIX
     // "café.st0" in Latin-1: the é is a byte that UTF-8 never has on its own.
-    const QByteArray name = QFile::encodeName(dir_.path()) + "/caf\xe9.st0";
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY(fd >= 0);
-    const auto removeFile = qScopeGuard([&] { ::unlink(name.constData()); });
-    const QByteArray bytes = makeState(9000, {1, 2, 3, 4, 5});
-    QCOMPARE(::write(fd, bytes.constData(), bytes.size()), bytes.size());
-    ::close(fd);
+    const std::filesystem::path name =
+        QFile::encodeName(dir_.path()).toStdString() + "/caf\xe9.st0";
+    QVERIFY(writeFileAt(name, makeState(9000, {1, 2, 3, 4, 5})));
+    const auto removeFile = qScopeGuard([&] { std::filesystem::remove(name); });
 
     // A shell hands the name over as the bytes it is; QProcess would recode it.
     QProcess process;

@@ -12,12 +12,12 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <memory>
 
 #include "aboutbox.h"
@@ -31,6 +31,7 @@
 using fixtures::makeState;
 using fixtures::readFile;
 using fixtures::writeFile;
+using fixtures::writeFileAt;
 using quorvane::Values;
 
 namespace {
@@ -963,12 +964,8 @@ void TestForms::nameThatIsNotUtf8() {
     // "café.st0" in Latin-1: the é is a byte that UTF-8 never has on its own.
     const std::filesystem::path file =
         QFile::encodeName(dir_.path()).toStdString() + "/caf\xe9.st0";
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    QVERIFY(out);
-    const QByteArray bytes = makeState(9000, {12, 5, 0, 128, 64});
-    QCOMPARE(std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out),
-             std::size_t(bytes.size()));
-    QCOMPARE(std::fclose(out), 0);
+    QVERIFY(writeFileAt(file, makeState(9000, {12, 5, 0, 128, 64})));
+    const auto removeFile = qScopeGuard([&] { std::filesystem::remove(file); });
 
     if (dropped) {
         QMimeData data;
@@ -984,7 +981,6 @@ void TestForms::nameThatIsNotUtf8() {
     action("mnuSave")->trigger();
     QVERIFY(dialogs_.messages.isEmpty());
     QCOMPARE(quorvane::loadState(file).value().values, (Values{12, 9, 0, 128, 64}));
-    std::filesystem::remove(file);
 #else
     QSKIP("names on Windows are UTF-16 text; this is about POSIX bytes");
 #endif

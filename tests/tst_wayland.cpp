@@ -12,13 +12,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 
 #include "fakedialogs.h"
 #include "fixtures.h"
 #include "mainform.h"
 
 using fixtures::makeState;
+using fixtures::writeFileAt;
 using quorvane::Values;
 
 namespace {
@@ -145,16 +145,8 @@ void TestWayland::editorShowsTheFileNamedOnItsCommandLine() {
     QFETCH(QByteArray, name);
     QFETCH(Values, values);
     const QByteArray path = QFile::encodeName(work_.path()) + '/' + name;
-    {
-        std::FILE* out = std::fopen(path.constData(), "wb");
-        QVERIFY(out);
-        const QByteArray bytes = makeState(9000, values);
-        QCOMPARE(std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out),
-                 std::size_t(bytes.size()));
-        QCOMPARE(std::fclose(out), 0);
-    }
-    // Qt's own removal of the folder could not name it.
-    const auto removeFile = qScopeGuard([&] { std::remove(path.constData()); });
+    QVERIFY(writeFileAt(path.toStdString(), makeState(9000, values)));
+    const auto removeFile = qScopeGuard([&] { std::filesystem::remove(path.toStdString()); });
     // The window as it is designed, drawn here offscreen: its size and boxes.
     FakeDialogs dialogs;
     MainForm designed(dialogs);
