@@ -65,12 +65,10 @@ build_here() {
 
 # A clean Debian of this machine's release, made once.
 clean_system() {
-    local codename system
-    codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-    system="$CACHE/debian-$codename"
+    local system="$CACHE/debian-$CODENAME"
     if [ ! -f "$system/.complete" ]; then
         rm -rf "$system"
-        debootstrap --variant=minbase "$codename" "$system" "$(debian_mirror)" >&2
+        debootstrap --variant=minbase "$CODENAME" "$system" "$(debian_mirror)" >&2
         touch "$system/.complete"
     fi
     echo "$system"

@@ -44,11 +44,10 @@ qt_prefix() {
 # Debian's qt6-base source of the installed version, fetched with a private
 # sources list and state so that the system's apt setup stays as it is.
 fetch_qt_source() {
-    local work="$1" codename mirror
-    codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+    local work="$1" mirror
     mirror="$(debian_mirror)"
     mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
-    echo "deb-src $mirror $codename main" >"$work/apt/sources.list"
+    echo "deb-src $mirror $CODENAME main" >"$work/apt/sources.list"
     local apt=(apt-get -q -o "Dir::Etc::SourceList=$work/apt/sources.list"
         -o Dir::Etc::SourceParts=/dev/null -o "Dir::State=$work/apt"
         -o "Dir::Cache=$work/apt/cache" -o APT::Sandbox::User=root)

@@ -6,6 +6,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What is built once and kept outside the clone: Qt for Windows, a clean Debian.
 CACHE="${QUORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane}"
+# This system's Debian release (bookworm on Debian 12).
+CODENAME="$(. /etc/os-release && echo "$VERSION_CODENAME")"
 
 # What the editor needs to build and run, on X11 and on Wayland.
 EDITOR_PACKAGES=(
@@ -64,19 +66,18 @@ FULL_BUILD=(-DBUILD_TESTING=ON -DQUORVANE_CLI=ON -DQUORVANE_BENCHMARKS=ON)
 
 # The Debian mirror this system already uses for its own release.
 debian_mirror() {
-    local codename mirror
-    codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+    local mirror
     mirror="$(
         {
             cat /etc/apt/sources.list.d/*.sources
-            awk -v s="$codename" '$1 == "deb" && $3 == s { print "URIs: " $2; print "Suites: " s }' \
+            awk -v s="$CODENAME" '$1 == "deb" && $3 == s { print "URIs: " $2; print "Suites: " s }' \
                 /etc/apt/sources.list /etc/apt/sources.list.d/*.list
-        } 2>/dev/null | awk -v s="$codename" '
+        } 2>/dev/null | awk -v s="$CODENAME" '
             /^URIs:/ { uri = $2 }
             /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == s && found == "") found = uri }
             END { print found }'
     )" || true
-    [ -n "$mirror" ] || { echo "no Debian mirror for $codename in the apt sources" >&2; exit 1; }
+    [ -n "$mirror" ] || { echo "no Debian mirror for $CODENAME in the apt sources" >&2; exit 1; }
     echo "$mirror"
 }
 
