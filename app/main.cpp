@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QHash>
+#include <QLibraryInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,9 +34,36 @@ struct HeldMessage {
 QtMessageHandler qtMessageHandler = nullptr;
 std::vector<HeldMessage> heldMessages;
 
+// A platform that Qt may have tried, and why it gave no window.
+QString whyNot(const QString& platform) {
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (platform == QLatin1String("xcb")) {
+        if (display.isEmpty()) return QStringLiteral("X11: DISPLAY is not set");
+        return QStringLiteral("X11: no X server answers on DISPLAY=%1").arg(display);
+    }
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           QStringLiteral("/platforms"));
+        if (plugins.entryList({QStringLiteral("*qwayland*")}).isEmpty()) {
+            return QStringLiteral(
+                "Wayland: Qt's Wayland plugin is not installed (package "
+                "qt6-wayland)");
+        }
+        if (wayland.isEmpty()) {
+            return QStringLiteral(
+                "Wayland: WAYLAND_DISPLAY is not set, and no compositor answers "
+                "at wayland-0");
+        }
+        return QStringLiteral("Wayland: no compositor answers at WAYLAND_DISPLAY=%1").arg(wayland);
+    }
+    return QStringLiteral("%1: Qt has no platform of that name").arg(platform);
+}
+
 // Qt ends the program with a fatal message, after warnings that tell why,
 // when it cannot open a window on any platform. Until one is open its
-// messages wait; a fatal one becomes Qt's reasons and what the user can do.
+// messages wait; a fatal one becomes Qt's reasons, then what was tried and
+// why each failed: those asked for in QT_QPA_PLATFORM, else X11 and Wayland.
 void holdUntilDisplayOpens(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         QStringList reasons;
@@ -43,11 +73,15 @@ void holdUntilDisplayOpens(QtMsgType type, const QMessageLogContext& context, co
             }
         }
         if (reasons.isEmpty()) reasons.append(text.section(QLatin1Char('\n'), 0, 0));
-        std::fprintf(stderr,
-                     "quorvane-editor: cannot open a window: %s\n"
-                     "quorvane-editor: a Wayland session needs Qt's Wayland plugin (package "
-                     "qt6-wayland); X11 needs DISPLAY set\n",
+        std::fprintf(stderr, "quorvane-editor: cannot open a window: %s\n",
                      qPrintable(reasons.join(QStringLiteral("; "))));
+        const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
+        const QStringList tried =
+            asked.isEmpty() ? QStringList{QStringLiteral("xcb"), QStringLiteral("wayland")}
+                            : asked.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString& platform : tried) {
+            std::fprintf(stderr, "quorvane-editor: %s\n", qPrintable(whyNot(platform)));
+        }
         std::_Exit(kExitNoDisplay);
     }
     heldMessages.push_back(
@@ -79,11 +113,67 @@ std::filesystem::path argumentPath(const QString& argument, int argc, char** arg
 
 void describeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral("Quorvane Save State Editor"));
+    // -x.st0 is one unknown option, not -x -. -s -t -0.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("Save state to load at start (optional)."),
                                  QStringLiteral("[file]"));
+}
+
+int usageError(const QString& error) {
+    std::fprintf(stderr, "quorvane-editor: %s\nRun with --help for more information.\n",
+                 qPrintable(error));
+    return kExitUsage;
+}
+
+// Qt's own options, which QApplication takes out of the arguments once a
+// display is open; true for those that take a value.
+const QHash<QString, bool> kQtOptions{
+    {"platform", true},       {"platformpluginpath", true},
+    {"platformtheme", true},  {"plugin", true},
+    {"qmljsdebugger", false}, {"qwindowgeometry", true},
+    {"geometry", true},       {"qwindowtitle", true},
+    {"title", true},          {"qwindowicon", true},
+    {"icon", true},           {"reverse", false},
+    {"session", true},        {"display", true},
+    {"style", true},          {"stylesheet", true},
+    {"widgetcount", false},   {"nograb", false},
+    {"dograb", false},        {"sync", false},
+    {"name", true},           {"visual", true},
+    {"testability", false},
+};
+
+// The arguments as QApplication will leave them, so that the program's own
+// can be checked before a display opens.
+QStringList withoutQtOptions(const QStringList& arguments) {
+    QStringList kept = arguments.mid(0, 1);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) return kept + arguments.mid(i);
+        QString name = argument.section(QLatin1Char('='), 0, 0);
+        while (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
+        if (!argument.startsWith(QLatin1Char('-')) || !kQtOptions.contains(name)) {
+            kept.append(argument);
+        } else if (kQtOptions.value(name) && !argument.contains(QLatin1Char('='))) {
+            ++i;  // its value
+        }
+    }
+    return kept;
+}
+
+// The first unknown option as it was typed.
+QString typedOption(const QString& name, const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        for (const QString& dashes : {QStringLiteral("-"), QStringLiteral("--")}) {
+            if (argument == dashes + name ||
+                argument.startsWith(dashes + name + QLatin1Char('='))) {
+                return argument;
+            }
+        }
+    }
+    return QLatin1Char('-') + name;
 }
 
 }  // namespace
@@ -96,23 +186,26 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     describeOptions(parser);
     {
-        // --help and --version need no display: they are answered before one opens.
+        // --help, --version and every mistake on the command line are
+        // answered before a display opens: none is needed for them.
         const QCoreApplication withoutDisplay(argc, argv);
-        parser.parse(QCoreApplication::arguments());
+        const QStringList arguments = withoutQtOptions(QCoreApplication::arguments());
+        if (!parser.parse(arguments)) {
+            const QStringList unknown = parser.unknownOptionNames();
+            if (unknown.isEmpty()) return usageError(parser.errorText());
+            const QString option = typedOption(unknown.first(), arguments);
+            return usageError(QStringLiteral("unknown option '%1'. A save state whose name "
+                                             "begins with - goes after --: quorvane-editor -- %1")
+                                  .arg(option));
+        }
         if (parser.isSet(QStringLiteral("help"))) parser.showHelp();
         if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+        if (parser.positionalArguments().size() > 1) {
+            return usageError(QStringLiteral("Name one file at most."));
+        }
     }
 
     const auto app = openDisplay(argc, argv);
-    // Qt has taken its own options (-platform, -style, ...) out by now.
-    if (!parser.parse(QApplication::arguments()) || parser.positionalArguments().size() > 1) {
-        const QString error = parser.errorText().isEmpty()
-                                  ? QStringLiteral("Name one file at most.")
-                                  : parser.errorText();
-        std::fprintf(stderr, "quorvane-editor: %s\nRun with --help for more information.\n",
-                     qPrintable(error));
-        return kExitUsage;
-    }
     parser.process(*app);  // --help-all, which also tells Qt's own options
     QApplication::setWindowIcon(appIcon());
 

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -56,6 +57,16 @@ std::optional<std::uint8_t> parseValue(const std::string& text, int max) {
     return static_cast<std::uint8_t>(value);
 }
 
+std::string hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xf];
+    }
+    return text;
+}
+
 int fileError(const char* action, const std::string& file, const Error& error) {
     std::cerr << "quorvane-state: could not " << action << ' ' << shellQuoted(file) << ": "
               << printable(error.text) << " (error " << error.number << ")\n";
@@ -66,11 +77,14 @@ int show(const std::string& file, bool json) {
     const auto loaded = loadState(nativePath(file));
     if (!loaded.ok()) return fileError("read", file, loaded.error());
     const Values& values = loaded.value().values;
+    errno = 0;
     if (json) {
         nlohmann::ordered_json object;
         object["file"] = file;
+        // A name need not be UTF-8: "file" replaces what is not, "file_hex"
+        // keeps every byte, so that a script can open the file again.
+        object["file_hex"] = hex(file);
         for (std::size_t i = 0; i < kFields.size(); ++i) object[kOptions[i].key] = values[i];
-        // A file name need not be valid UTF-8; replace what is not rather than fail.
         std::cout << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
         for (std::size_t i = 0; i < kFields.size(); ++i) {
@@ -105,15 +119,64 @@ int set(const std::string& file,
 }
 
 // What was printed must have reached its destination: output that a full
-// disk swallowed is an error, not a success.
+// disk swallowed is an error, not a success. errno still holds the reason
+// when the output failed before, as it was set to 0 before it.
 int checkOutput(int status) {
-    errno = 0;
     std::cout.flush();
     if (std::cout) return status;
     std::cerr << "quorvane-state: could not write the output";
     if (errno != 0) std::cerr << ": " << std::generic_category().message(errno);
     std::cerr << '\n';
     return kExitFileError;
+}
+
+std::string quotedList(const std::vector<std::string>& words) {
+    std::string list;
+    for (const std::string& word : words) list += (list.empty() ? "" : " ") + shellQuoted(word);
+    return list;
+}
+
+// What the parser found wrong, in plain words that name the option or the
+// word at fault. `command` is the subcommand given, if any.
+std::string parseErrorText(const CLI::ParseError& error, const CLI::App& app,
+                           const CLI::App* command) {
+    const std::string what = error.what();
+    const std::string prefix = command ? command->get_name() + ": " : "";
+    const std::vector<std::string> rest = app.remaining(true);
+    const auto option = std::find_if(
+        rest.begin(), rest.end(), [](const std::string& word) { return word.rfind('-', 0) == 0; });
+    const bool anotherCommand = std::any_of(rest.begin(), rest.end(), [](const std::string& word) {
+        return word == "show" || word == "set";
+    });
+    const std::string unknown =
+        option == rest.end() ? std::string()
+                             : "unknown option " + shellQuoted(*option) +
+                                   (option->rfind("--", 0) == 0
+                                        ? std::string()
+                                        : " (a save state whose name begins with - goes after --)");
+    std::smatch match;
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        if (std::regex_match(what, match, std::regex("(\\S+): \\d+ required .* missing"))) {
+            return prefix + match.str(1) + " needs a value";
+        }
+        if (std::regex_match(what, match, std::regex("(\\S+): At Most .*"))) {
+            return prefix + match.str(1) + " is given more than once";
+        }
+    } else if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        if (anotherCommand)
+            return prefix + "one command at a time; not expected: " + quotedList(rest);
+        if (!unknown.empty()) return prefix + unknown;
+        return prefix + "one save state at a time; not expected: " + quotedList(rest);
+    } else if (dynamic_cast<const CLI::RequiredError*>(&error)) {
+        if (!command && !unknown.empty()) return unknown + "; the commands are show and set";
+        if (!command && !rest.empty()) {
+            return shellQuoted(rest.front()) + " is not a command; the commands are show and set";
+        }
+        if (!command) return "name a command: show or set";
+        if (!unknown.empty()) return prefix + "name the save state; " + unknown;
+        return prefix + "name the save state";
+    }
+    return printable(what);
 }
 
 int run(std::vector<std::string> arguments) {
@@ -123,11 +186,6 @@ int run(std::vector<std::string> arguments) {
     app.require_subcommand(1);
     // A path such as /saves/game.st0 is a path on every system, never an option.
     app.allow_windows_style_options(false);
-    // The parser's own complaints look like the program's, arguments made printable.
-    app.failure_message([](const CLI::App*, const CLI::Error& error) {
-        return "quorvane-state: " + printable(error.what()) +
-               "\nRun with --help for more information.\n";
-    });
 
     std::string file;
     bool json = false;
@@ -153,8 +211,14 @@ int run(std::vector<std::string> arguments) {
     try {
         app.parse(int(argv.size()), argv.data());
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? 0 : kExitUsage;
+        if (e.get_exit_code() == 0) {  // --help, --version
+            errno = 0;
+            return app.exit(e);
+        }
+        const CLI::App* command = *showCommand ? showCommand : *setCommand ? setCommand : nullptr;
+        std::cerr << "quorvane-state: " << parseErrorText(e, app, command)
+                  << "\nRun with --help for more information.\n";
+        return kExitUsage;
     }
 
     if (*showCommand) return show(file, json);

@@ -1,33 +1,19 @@
 #include "quote.h"
 
-#include <cstdint>
 #include <cstdio>
+
+#include "text.h"
 
 namespace quorvane {
 namespace {
 
 // How many bytes at the start of `text` form one character a terminal shows
-// as it is; 0 for a control character or a byte that is not valid UTF-8.
+// as it is; 0 for a control character, a character that is invisible or
+// reorders the text around it, or a byte that is not valid UTF-8.
 std::size_t shownLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead >= 0x20 && lead < 0x7f) return 1;
-    const std::size_t length = lead >= 0xf5   ? 0
-                               : lead >= 0xf0 ? 4
-                               : lead >= 0xe0 ? 3
-                               : lead >= 0xc2 ? 2
-                                              : 0;
-    if (length == 0 || text.size() < length) return 0;
-    std::uint32_t code = lead & (0x7f >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xc0) != 0x80) return 0;
-        code = code << 6 | (byte(i) & 0x3f);
-    }
-    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool overlong = code < kLeast[length];
-    const bool surrogate = code >= 0xd800 && code <= 0xdfff;
-    const bool c1Control = code < 0xa0;  // U+0080..U+009F: a terminal obeys them too
-    return overlong || surrogate || c1Control || code > 0x10ffff ? 0 : length;
+    const auto character = decodeUtf8(text);
+    if (!character || isControl(character->code) || isInvisibleFormat(character->code)) return 0;
+    return character->length;
 }
 
 std::string escape(unsigned char byte) {

@@ -1,6 +1,7 @@
 // Texts from the command line or the file system, made safe for a terminal:
 // control characters and bytes that are not UTF-8 never reach it raw, where
-// they could change colours, move the cursor or set the window title.
+// they could change colours, move the cursor or set the window title, nor do
+// characters that are invisible or reorder the text around them.
 #pragma once
 
 #include <string>

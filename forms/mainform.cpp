@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -14,11 +15,13 @@
 #include <QTimer>
 #include <QValidator>
 #include <QWindow>
+#include <initializer_list>
 #include <utility>
 
 #include "aboutbox.h"
 #include "design.h"
 #include "dialogs.h"
+#include "messages.h"
 #include "numbers.h"
 #include "statefile.h"
 #include "version.h"
@@ -70,11 +73,16 @@ std::filesystem::path localPath(const QString& path) {
     return quorvane::nativePath(QDir::toNativeSeparators(path).toStdString());
 }
 
+// A path's bytes as UTF-8 where they are; on POSIX a name need not be.
+std::string pathBytes(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
 // A path as text, as best it can be: bytes of a name that are not UTF-8
 // show as replacement characters.
 QString displayName(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()));
+    return QString::fromStdString(pathBytes(path));
 }
 
 // The one local file a drag carries, or an empty path. On POSIX a name need
@@ -148,6 +156,10 @@ void MainForm::createControls() {
     Line1->setObjectName(QStringLiteral("Line1"));
     keepGraphicsBeneath(client);
 
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{txtLives, txtShots, cmbLevel, txtUpDown, txtLeftRight}) {
+        control->installEventFilter(this);
+    }
     connect(txtUpDown, &QLineEdit::textChanged, this, &MainForm::txtUpDown_Change);
     connect(txtLeftRight, &QLineEdit::textChanged, this, &MainForm::txtLeftRight_Change);
 }
@@ -206,7 +218,7 @@ void MainForm::loadFile(const std::filesystem::path& file) {
     dialogFileName_ = displayName(file);
     const auto loaded = quorvane::loadState(file, fileOps_);
     if (!loaded.ok()) {
-        reportError(tr("Could not load"), file, loaded.error());
+        reportError(quorvane::Failure::load, file, loaded.error());
         return;
     }
     showValues(loaded.value().values);
@@ -226,8 +238,16 @@ void MainForm::loadAtStart(const std::filesystem::path& file) {
 }
 
 // The window manager has placed the window by the time it is first exposed;
-// only then can a message be centred over it.
+// only then can a message be centred over it. An Alt chord that is no access
+// key reaches the focused control as a typed letter under X11; as on Windows,
+// it types nothing (AltGr, which Windows reports as Ctrl+Alt, still types).
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched != windowHandle()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers chord =
+            key->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
+        if (chord == Qt::AltModifier && !key->text().isEmpty()) return true;
+    }
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
@@ -268,30 +288,27 @@ void MainForm::mnuSave_Click() {
     // Every value is converted before the file is opened: all five or nothing.
     const auto values = quorvane::valuesFromEntries(entries);
     if (!values.ok()) {
-        reportError(tr("Nothing was written to"), currentFile_, values.error());
+        reportError(quorvane::Failure::convert, currentFile_, values.error());
         return;
     }
     auto saved = quorvane::saveValues(currentFile_, values.value(), loaded_, fileOps_);
     if (saved.ok() && saved.value().drift != quorvane::Drift::none) {
-        if (!confirmOverwrite(saved.value().drift)) return;
+        if (!confirmOverwrite(saved.value())) return;
         saved = quorvane::saveValues(currentFile_, values.value(), std::nullopt, fileOps_);
     }
     if (!saved.ok()) {
-        reportError(tr("Could not save"), currentFile_, saved.error());
+        reportError(quorvane::Failure::save, currentFile_, saved.error());
         return;
     }
     // What is on disk now is what the next Save compares with.
     loaded_ = quorvane::Snapshot{values.value(), saved.value().stamp};
 }
 
-bool MainForm::confirmOverwrite(quorvane::Drift drift) {
-    const QString what = drift == quorvane::Drift::replaced
-                             ? tr("\"%1\" was replaced by another file since it was loaded.")
-                             : tr("\"%1\" was changed on disk since it was loaded.");
-    const QString text = what.arg(displayName(currentFile_)) +
-                         tr("\n\nWrite your values into it anyway? Cancel writes nothing; Load "
-                            "shows what the file holds now.");
-    return dialogs_.confirm(this, kTitle, text, tr("&Write Anyway"));
+bool MainForm::confirmOverwrite(const quorvane::Saved& found) {
+    const std::string text =
+        quorvane::driftQuestion(found.drift, pathBytes(currentFile_), found.stamp.size);
+    return dialogs_.confirm(this, kTitle, QString::fromStdString(text),
+                            QStringLiteral("&Write Anyway"));
 }
 
 void MainForm::mnuExit_Click() { QApplication::quit(); }
@@ -326,10 +343,8 @@ void MainForm::ControlInput(QLineEdit* Text, std::int16_t MaxVal) {
     }
 }
 
-void MainForm::reportError(const QString& action, const std::filesystem::path& file,
+void MainForm::reportError(quorvane::Failure failure, const std::filesystem::path& file,
                            const quorvane::Error& error) {
-    const QString text = tr("%1 \"%2\".\n\n%3 (error %4).")
-                             .arg(action, displayName(file), QString::fromStdString(error.text))
-                             .arg(error.number);
-    dialogs_.showMessage(this, QMessageBox::Warning, kTitle, text);
+    const std::string text = quorvane::failureMessage(failure, pathBytes(file), error);
+    dialogs_.showMessage(this, QMessageBox::Warning, kTitle, QString::fromStdString(text));
 }

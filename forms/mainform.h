@@ -18,6 +18,7 @@
 #include "error.h"
 #include "fields.h"
 #include "fileops.h"
+#include "messages.h"
 #include "statefile.h"
 
 class QAction;
@@ -69,10 +70,10 @@ private:
     void Form_Load();
     void loadStartFileSoon();
     void showValues(const quorvane::Values& values);
-    bool confirmOverwrite(quorvane::Drift drift);
+    bool confirmOverwrite(const quorvane::Saved& found);
     // Holds a position box's number within 0..MaxVal by replacing its text.
     void ControlInput(QLineEdit* Text, std::int16_t MaxVal);
-    void reportError(const QString& action, const std::filesystem::path& file,
+    void reportError(quorvane::Failure failure, const std::filesystem::path& file,
                      const quorvane::Error& error);
 
     Dialogs& dialogs_;

@@ -33,6 +33,13 @@ inline constexpr std::array<Field, 5> kFields{{
     {"Left/Right", 8304, kByteMax, 3},
 }};
 
+// The size a file needs to hold every field: it ends at the last one.
+inline constexpr long kFieldsEnd = [] {
+    long end = 0;
+    for (const Field& field : kFields) end = field.position > end ? field.position : end;
+    return end;
+}();
+
 // The five field bytes, in visiting order.
 using Values = std::array<std::uint8_t, kFields.size()>;
 

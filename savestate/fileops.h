@@ -22,13 +22,17 @@ using FileHandle = std::intptr_t;
 
 enum class OpenMode { read, readWrite, write };
 
-// Which file a path led to and in which state it was.
+// Which file a path led to and in which state it was. Times of attribute
+// changes and of last access are left out on purpose: a chmod, a new link or a
+// backup that puts access times back changes nothing a Save could overwrite.
 struct FileStamp {
     std::uint64_t volume = 0;  // device or volume serial number
     std::uint64_t index = 0;   // inode or file index
     std::int64_t size = 0;
     std::int64_t modified = 0;  // last write, in the system's finest unit
-    std::int64_t changed = 0;   // last change of data or attributes; 0 where there is none
+    // The file system makes its file numbers up in memory (FAT, exFAT, FUSE):
+    // an untouched file may come back under another number.
+    bool numbersMadeUp = false;
 
     bool sameFile(const FileStamp& other) const {
         return volume == other.volume && index == other.index;
@@ -45,6 +49,10 @@ struct FileInfo {
 };
 
 struct FileOps {
+    // What the path leads to, looked at without opening it: empty for a
+    // regular file, else what it is ("a pipe"). Opening a pipe or a device
+    // can already act on it (a writer waiting on a pipe goes ahead).
+    std::function<Result<std::string>(const std::filesystem::path& path)> kindAt;
     // Opens an existing file, never creating or truncating it, and never
     // waiting for a writer or a reader.
     std::function<Result<FileHandle>(const std::filesystem::path& path, OpenMode mode)> open;

@@ -1,6 +1,7 @@
 #include "fileops_posix.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,20 @@ std::string kindOf(mode_t mode) {
     return "a special file";
 }
 
+// File systems that make their inode numbers up in memory: FAT, exFAT, and
+// FUSE (exfat-fuse, ntfs-3g without use_ino) give a file another number once
+// the cache lets it go. Elsewhere a number stays with its file.
+bool numbersMadeUp(const struct statfs& system) {
+    switch (system.f_type) {
+        case MSDOS_SUPER_MAGIC:
+        case EXFAT_SUPER_MAGIC:
+        case FUSE_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::int64_t nanoseconds(const timespec& time) {
     return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
@@ -53,6 +68,7 @@ Error errorFromErrno(int err) {
     switch (err) {
         case ENOENT:
         case ENOTDIR:
+        case ENAMETOOLONG:  // no file can have that name
             number = kErrFileNotFound;
             break;
         case EACCES:
@@ -69,6 +85,8 @@ Error errorFromErrno(int err) {
         case EISDIR:
         case ENXIO:
         case ENODEV:
+        case ELOOP:
+        case EILSEQ:  // a name the file system cannot hold
             number = kErrPathFileAccess;
             break;
         default:
@@ -79,8 +97,10 @@ Error errorFromErrno(int err) {
 
 const PosixCalls& PosixCalls::system() {
     static const PosixCalls calls{
+        [](const char* path, struct stat* info) { return ::stat(path, info); },
         [](const char* path, int flags) { return ::open(path, flags); },
         [](int fd, struct stat* info) { return ::fstat(fd, info); },
+        [](int fd, struct statfs* info) { return ::fstatfs(fd, info); },
         [](int fd, void* buffer, std::size_t count, off_t offset) {
             return ::pread(fd, buffer, count, offset);
         },
@@ -96,8 +116,16 @@ const PosixCalls& PosixCalls::system() {
 
 FileOps posixFileOps(const PosixCalls& calls) {
     FileOps ops;
+    ops.kindAt = [calls](const std::filesystem::path& path) -> Result<std::string> {
+        struct stat info {};
+        if (retryOnInterrupt([&] { return calls.stat(path.c_str(), &info); }) != 0) {
+            return errorFromErrno(errno);
+        }
+        return kindOf(info.st_mode);
+    };
     ops.open = [calls](const std::filesystem::path& path, OpenMode mode) -> Result<FileHandle> {
-        // O_NONBLOCK: a FIFO chosen by mistake cannot hang the window.
+        // O_NONBLOCK: a FIFO put in the path after it was looked at cannot
+        // hang the window.
         // O_NOCTTY: a terminal chosen by mistake never becomes ours.
         const int flags = accessFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
         const int fd = retryOnInterrupt([&] { return calls.open(path.c_str(), flags); });
@@ -107,10 +135,14 @@ FileOps posixFileOps(const PosixCalls& calls) {
     ops.info = [calls](FileHandle file) -> Result<FileInfo> {
         struct stat info {};
         if (calls.fstat(int(file), &info) != 0) return errorFromErrno(errno);
+        struct statfs system {};
+        if (retryOnInterrupt([&] { return calls.fstatfs(int(file), &system); }) != 0) {
+            return errorFromErrno(errno);
+        }
         return FileInfo{
             kindOf(info.st_mode),
             {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
-             nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)}};
+             nanoseconds(info.st_mtim), numbersMadeUp(system)}};
     };
     ops.readByte = [calls](FileHandle file,
                            std::int64_t offset) -> Result<std::optional<std::uint8_t>> {

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -14,8 +15,10 @@
 namespace quorvane {
 
 struct PosixCalls {
+    std::function<int(const char* path, struct stat* info)> stat;
     std::function<int(const char* path, int flags)> open;
     std::function<int(int fd, struct stat* info)> fstat;
+    std::function<int(int fd, struct statfs* info)> fstatfs;
     std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)> pread;
     std::function<ssize_t(int fd, const void* buffer, std::size_t count, off_t offset)> pwrite;
     std::function<int(int fd)> fsync;

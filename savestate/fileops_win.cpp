@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 
 namespace quorvane {
@@ -95,29 +97,56 @@ Result<FileInfo> infoOf(const WinCalls& calls, HANDLE file) {
     if (!namedOnItsVolume(calls, file)) return FileInfo{"a disk or volume", {}};
     BY_HANDLE_FILE_INFORMATION info{};
     if (!calls.getFileInformation(file, &info)) return lastError();
-    FILE_BASIC_INFO basic{};
-    if (!calls.getFileInformationEx(file, FileBasicInfo, &basic, sizeof basic)) return lastError();
     const bool directory = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    // File indexes on NTFS, FAT and exFAT stay with their file while it exists.
     return FileInfo{
         directory ? "a directory" : "",
         {info.dwVolumeSerialNumber, std::uint64_t(joined(info.nFileIndexHigh, info.nFileIndexLow)),
          joined(info.nFileSizeHigh, info.nFileSizeLow),
-         joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
-         basic.ChangeTime.QuadPart}};
+         joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)}};
+}
+
+std::wstring lowered(std::wstring text) {
+    for (wchar_t& c : text) c = wchar_t(std::towlower(c));
+    return text;
 }
 
 }  // namespace
+
+std::string kindByName(const std::wstring& path) {
+    std::wstring name = lowered(path);
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    for (const wchar_t* prefix :
+         {L"\\\\.\\pipe\\", L"\\\\?\\pipe\\", L"\\\\.\\mailslot\\", L"\\\\?\\mailslot\\"}) {
+        if (name.rfind(prefix, 0) == 0) return "a pipe";
+    }
+    // The last component without its extension and the blanks before it.
+    std::wstring stem = name.substr(name.find_last_of(L"\\:") + 1);
+    stem = stem.substr(0, stem.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    for (const wchar_t* device : {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"}) {
+        if (stem == device) return "a device";
+    }
+    const bool numbered = stem.size() == 4 &&
+                          (stem.rfind(L"com", 0) == 0 || stem.rfind(L"lpt", 0) == 0) &&
+                          stem[3] >= L'1' && stem[3] <= L'9';
+    return numbered ? "a device" : "";
+}
 
 Error errorFromWin32(unsigned long code) {
     int number = kErrDeviceIo;
     switch (code) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_DEV_NOT_EXIST:
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_NET_NAME:
+        case ERROR_FILENAME_EXCED_RANGE:  // no file can have that name
             number = kErrFileNotFound;
             break;
         case ERROR_ACCESS_DENIED:
+        case ERROR_CANT_ACCESS_FILE:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_WRITE_PROTECT:
@@ -131,6 +160,7 @@ Error errorFromWin32(unsigned long code) {
         case ERROR_INVALID_NAME:
         case ERROR_DIRECTORY:
         case ERROR_BAD_PATHNAME:
+        case ERROR_CANT_RESOLVE_FILENAME:  // too many links
         case ERROR_PIPE_BUSY:
             number = kErrPathFileAccess;
             break;
@@ -166,6 +196,11 @@ const WinCalls& WinCalls::system() {
 
 FileOps windowsFileOps(const WinCalls& calls) {
     FileOps ops;
+    // Looking at a pipe or a device through the system opens it as well, so
+    // they are told by name; the open handle's type decides the rest.
+    ops.kindAt = [](const std::filesystem::path& path) -> Result<std::string> {
+        return kindByName(path.native());
+    };
     ops.open = [calls](const std::filesystem::path& path, OpenMode mode) -> Result<FileHandle> {
         // Shared for reading, writing and deleting, so that an emulator
         // holding the file open neither blocks us nor is blocked. Backup

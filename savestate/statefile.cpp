@@ -29,13 +29,26 @@ private:
     bool open_ = true;
 };
 
-// The file's stamp, or an error when it is not a regular file.
+Error notRegular(const std::string& kind) {
+    return {kErrPathFileAccess, "It is not a regular file but " + kind};
+}
+
+// Opens the path only when it leads to a regular file: a pipe or a device is
+// refused before opening it could act on it.
+Result<FileHandle> openRegular(const std::filesystem::path& path, OpenMode mode,
+                               const FileOps& ops) {
+    const auto kind = ops.kindAt(path);
+    if (!kind.ok()) return kind.error();
+    if (!kind.value().empty()) return notRegular(kind.value());
+    return ops.open(path, mode);
+}
+
+// The file's stamp, or an error when it is not a regular file: the path may
+// have changed between the look and the open.
 Result<FileStamp> regularFileStamp(FileHandle file, const FileOps& ops) {
     const auto info = ops.info(file);
     if (!info.ok()) return info.error();
-    if (!info.value().kind.empty()) {
-        return Error{kErrPathFileAccess, "It is not a regular file but " + info.value().kind};
-    }
+    if (!info.value().kind.empty()) return notRegular(info.value().kind);
     return info.value().stamp;
 }
 
@@ -53,14 +66,14 @@ Result<Values> readFields(FileHandle file, const FileOps& ops) {
 // bytes are compared only when the file could be opened for reading.
 Result<Drift> driftSince(const Snapshot& expected, const FileStamp& now,
                          std::optional<FileHandle> readable, const FileOps& ops) {
-    // FAT and exFAT make their file numbers up in memory: an untouched file
-    // comes back under another number once the cache lets it go. Only a
-    // difference besides the number tells of another file.
-    const bool renumbered = !now.sameFile(expected.stamp);
-    const Drift drift = renumbered ? Drift::replaced : Drift::modified;
-    if (renumbered ? !now.sameSizeAndWriteTime(expected.stamp) : now != expected.stamp) {
-        return drift;
-    }
+    // Where the file system makes its numbers up, an untouched file comes back
+    // under another number once the cache lets it go: only a difference
+    // besides the number tells of another file. Elsewhere another number is
+    // another file (a link, or a file put in its place).
+    const bool sameFile = now.sameFile(expected.stamp);
+    const bool renumbered = !sameFile && expected.stamp.numbersMadeUp && now.numbersMadeUp;
+    const Drift drift = sameFile ? Drift::modified : Drift::replaced;
+    if ((!sameFile && !renumbered) || !now.sameSizeAndWriteTime(expected.stamp)) return drift;
     if (!readable) return renumbered ? drift : Drift::none;
     const auto values = readFields(*readable, ops);
     if (!values.ok()) return values.error();
@@ -73,7 +86,7 @@ Result<Drift> driftSince(const Snapshot& expected, const FileStamp& now,
 // file cannot be opened again or is no longer the one written.
 FileStamp stampAfterClose(const std::filesystem::path& path, const FileStamp& written,
                           const FileOps& ops) {
-    const auto opened = ops.open(path, OpenMode::read);
+    const auto opened = openRegular(path, OpenMode::read, ops);
     if (!opened.ok()) return written;
     OpenFile file(opened.value(), ops);
     const auto info = ops.info(file.handle());
@@ -84,7 +97,7 @@ FileStamp stampAfterClose(const std::filesystem::path& path, const FileStamp& wr
 }  // namespace
 
 Result<Snapshot> loadState(const std::filesystem::path& path, const FileOps& ops) {
-    const auto opened = ops.open(path, OpenMode::read);
+    const auto opened = openRegular(path, OpenMode::read, ops);
     if (!opened.ok()) return opened.error();
     OpenFile file(opened.value(), ops);
     const auto stamp = regularFileStamp(file.handle(), ops);
@@ -107,7 +120,7 @@ Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& ed
     // Reading as well lets Save compare the five bytes; a file that may only
     // be written is saved all the same.
     bool readable = true;
-    auto opened = ops.open(path, OpenMode::readWrite);
+    auto opened = openRegular(path, OpenMode::readWrite, ops);
     if (!opened.ok() && opened.error().number == kErrPermissionDenied) {
         readable = false;
         opened = ops.open(path, OpenMode::write);

@@ -37,7 +37,7 @@ enum class Drift { none, replaced, modified };
 
 struct Saved {
     Drift drift = Drift::none;  // anything but none: nothing was written
-    FileStamp stamp;            // the file as the save left it, once closed
+    FileStamp stamp;            // the file as the save left it, once closed; or as it found it
 };
 
 // Writes the given field bytes in place into an existing regular file (never
@@ -45,10 +45,10 @@ struct Saved {
 // to the disk. A file shorter than a written field is first grown to end at
 // it, in one step, before any field is written. With `expected`, nothing is
 // written when the path now leads to another file or the file changed since
-// that snapshot: its size, its times of last write and change, or one of the
-// five bytes. A file under another number whose size, time of last write and
-// five bytes are as they were is the same file. The stamp returned is taken
-// after the file was closed.
+// that snapshot: its size, its time of last write, or one of the five bytes.
+// On a file system that makes its file numbers up, a file under another
+// number whose size, time of last write and five bytes are as they were is
+// the same file. The stamp returned is taken after the file was closed.
 Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected = std::nullopt,
                          const FileOps& ops = FileOps::system());

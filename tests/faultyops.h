@@ -12,8 +12,8 @@ struct FaultyOps {
                        quorvane::Error err = {quorvane::kErrDeviceIo, "Input/output error"})
         : failCall(std::move(call)), failAt(at), error(std::move(err)) {}
 
-    QString failCall;       // "open", "info", "readByte", "writeByte", "reserve", "flush",
-                            // "close"; empty: none fails
+    QString failCall;       // "kindAt", "open", "info", "readByte", "writeByte", "reserve",
+                            // "flush", "close"; empty: none fails
     int failAt;             // which operation of that kind fails, counted from 1
     quorvane::Error error;  // what it fails with
     QStringList calls;      // "open readWrite", "readByte 8277", "reserve 8304", "close"
@@ -24,6 +24,10 @@ struct FaultyOps {
         using namespace quorvane;
         const FileOps& real = FileOps::system();
         FileOps ops;
+        ops.kindAt = [this, &real](const std::filesystem::path& path) -> Result<std::string> {
+            if (fails(QStringLiteral("kindAt"))) return error;
+            return real.kindAt(path);
+        };
         ops.open = [this, &real](const std::filesystem::path& path,
                                  OpenMode mode) -> Result<FileHandle> {
             static const char* const modes[] = {"read", "readWrite", "write"};

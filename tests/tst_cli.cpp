@@ -48,6 +48,7 @@ private slots:
     void refusals();
     void terminalControlsAreEscaped_data();
     void terminalControlsAreEscaped();
+    void bytesThatAreNotUtf8AreEscaped();
     void namesBeyondAscii_data();
     void namesBeyondAscii();
     void fileSizeLimit_data();
@@ -95,12 +96,13 @@ void TestCli::showJson() {
     const QJsonObject object = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(object.value("file").toString(), file);
+    QCOMPARE(object.value("file_hex").toString(), QString::fromLatin1(file.toUtf8().toHex()));
     QCOMPARE(object.value("level").toInt(), 49);
     QCOMPARE(object.value("lives").toInt(), 255);
     QCOMPARE(object.value("shots").toInt(), 1);
     QCOMPARE(object.value("up_down").toInt(), 2);
     QCOMPARE(object.value("left_right").toInt(), 250);
-    QCOMPARE(object.size(), 6);
+    QCOMPARE(object.size(), 7);
 }
 
 void TestCli::showJsonOfANameThatIsNotUtf8() {
@@ -123,6 +125,9 @@ void TestCli::showJsonOfANameThatIsNotUtf8() {
         QJsonDocument::fromJson(process.readAllStandardOutput(), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(object.value("file").toString(), dir_.path() + QStringLiteral("/caf\uFFFD.st0"));
+    // The exact bytes, for a script to open the file again.
+    QCOMPARE(QByteArray::fromHex(object.value("file_hex").toString().toLatin1()),
+             QByteArray::fromStdString(name.string()));
     QCOMPARE(object.value("left_right").toInt(), 5);
 #else
     QSKIP("names on Windows are UTF-16 text; this is about POSIX bytes");
@@ -133,7 +138,8 @@ void TestCli::showOutputThatCannotBeWritten() {
 #ifdef Q_OS_UNIX
     if (!QFile::exists("/dev/full")) QSKIP("needs /dev/full");
     const QString file = stateFile({12, 5, 0, 128, 64});
-    for (const QStringList& arguments : {QStringList{"show", file}, {"show", "--json", file}}) {
+    for (const QStringList& arguments :
+         {QStringList{"show", file}, {"show", "--json", file}, {"--version"}, {"--help"}}) {
         RunOptions toFullDisk;
         toFullDisk.outputFile = "/dev/full";
         const Run result = run(arguments, toFullDisk);
@@ -221,16 +227,35 @@ void TestCli::refusals_data() {
     QTest::newRow("nothing to set") << QStringList{"set", "FILE"} << 2 << "at least one";
     // The parser's own complaints carry the program's name and point to --help.
     const QString help = "\nRun with --help for more information.\n";
+    // In plain words, naming the option or the word at fault.
     QTest::newRow("unknown option") << QStringList{"set", "FILE", "--health", "3"} << 2
-                                    << "quorvane-state: The following arguments were not "
-                                       "expected: 3 --health" +
-                                           help;
+                                    << "quorvane-state: set: unknown option '--health'" + help;
+    QTest::newRow("option without a value") << QStringList{"set", "FILE", "--lives"} << 2
+                                            << "quorvane-state: set: --lives needs a value" + help;
+    QTest::newRow("option given twice")
+        << QStringList{"set", "FILE", "--lives", "1", "--lives", "2"} << 2
+        << "quorvane-state: set: --lives is given more than once" + help;
+    QTest::newRow("two files") << QStringList{"show", "FILE", "other.st0", "third.st0"} << 2
+                               << "quorvane-state: show: one save state at a time; not "
+                                  "expected: 'other.st0' 'third.st0'" +
+                                      help;
     QTest::newRow("no command") << QStringList{} << 2
-                                << "quorvane-state: A subcommand is required" + help;
+                                << "quorvane-state: name a command: show or set" + help;
+    QTest::newRow("a word that is no command")
+        << QStringList{"shwo", "FILE"} << 2
+        << "quorvane-state: 'shwo' is not a command; the commands are show and set" + help;
     QTest::newRow("two commands") << QStringList{"show", "FILE", "set", "FILE", "--lives", "1"} << 2
-                                  << "quorvane-state: The following arguments were not expected:";
+                                  << "quorvane-state: show: one command at a time; not expected: "
+                                     "'set' '";
     QTest::newRow("file missing") << QStringList{"show"} << 2
-                                  << "quorvane-state: FILE is required" + help;
+                                  << "quorvane-state: show: name the save state" + help;
+    QTest::newRow("a name that begins with -")
+        << QStringList{"show", "-x.st0"} << 2
+        << "quorvane-state: show: name the save state; unknown option '-x.st0' (a save state "
+           "whose name begins with - goes after --)" +
+               help;
+    QTest::newRow("a name that begins with -, after --")
+        << QStringList{"show", "--", "-x.st0"} << 1 << "could not read '-x.st0': ";
     QTest::newRow("missing file") << QStringList{"set", "MISSING", "--lives", "1"} << 1
                                   << "error 53";
     QTest::newRow("directory") << QStringList{"set", "DIR", "--lives", "1"} << 1 << "error 75";
@@ -281,7 +306,14 @@ void TestCli::terminalControlsAreEscaped_data() {
         << "--lives: $'\\033'']0;owned'$'\\a' is not a whole number";
     QTest::newRow("control in an unexpected argument")
         << QStringList{"show", "DIR/x.st0", "\x1b[2J\x7f"}
-        << "The following argument was not expected: \\033[2J\\177\n";
+        << "not expected: $'\\033''[2J'$'\\177'\n";
+    // A right-to-left override would show the name as ending in .st0.
+    QTest::newRow("bidirectional control in a name")
+        << QStringList{"show", "DIR/save\u202E0ts.txt"}
+        << "could not read 'DIR/save'$'\\342\\200\\256''0ts.txt': ";
+    QTest::newRow("zero-width space in a name")
+        << QStringList{"show", "DIR/slot\u200B.st0"}
+        << "could not read 'DIR/slot'$'\\342\\200\\213''.st0': ";
 }
 
 // Names and values reach the terminal with their control characters escaped,
@@ -299,6 +331,24 @@ void TestCli::terminalControlsAreEscaped() {
         QVERIFY2(!control,
                  qPrintable(QStringLiteral("U+%1 in the message").arg(c.unicode(), 4, 16)));
     }
+}
+
+// A name's bytes that are not UTF-8 reach the terminal as escapes, never raw.
+void TestCli::bytesThatAreNotUtf8AreEscaped() {
+#ifdef Q_OS_UNIX
+    QProcess process;
+    process.start("/bin/sh", {"-c", "exec \"$0\" show \"$(printf '%s/caf\\351\\233.st0' \"$1\")\"",
+                              QStringLiteral(QUORVANE_STATE), dir_.path()});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.contains(QFile::encodeName(dir_.path()) + "/caf'$'\\351\\233''.st0'"),
+             err.constData());
+    const QString text = QString::fromUtf8(err);
+    QVERIFY2(!text.contains(QChar::ReplacementCharacter), err.constData());
+#else
+    QSKIP("names on Windows are UTF-16 text; this is about POSIX bytes");
+#endif
 }
 
 void TestCli::namesBeyondAscii_data() { fixtures::addNamesBeyondAsciiRows(); }
@@ -398,26 +448,25 @@ void TestCli::systemCallsOfShowAndSet_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("expected");  // from each open of the save state to its close
     QTest::newRow("show") << QStringList{"show"}
-                          << QStringList{"openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
-                                         "newfstatat",
-                                         "pread64 1 8277",
-                                         "pread64 1 8279",
-                                         "pread64 1 8280",
-                                         "pread64 1 8301",
-                                         "pread64 1 8303",
-                                         "close"};
+                          << QStringList{
+                                 "stat",           "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
+                                 "newfstatat",     "fstatfs",
+                                 "pread64 1 8277", "pread64 1 8279",
+                                 "pread64 1 8280", "pread64 1 8301",
+                                 "pread64 1 8303", "close"};
     QTest::newRow("set") << QStringList{"set", "--level",   "1", "--lives",      "2", "--shots",
                                         "3",   "--up-down", "4", "--left-right", "5"}
                          << QStringList{
-                                "openat O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC", "newfstatat",
+                                "stat", "openat O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC", "newfstatat",
+                                "fstatfs",
                                 "prlimit64(0, RLIMIT_FSIZE, NULL, {rlim_cur=RLIM64_INFINITY, "
                                 "rlim_max=RLIM64_INFINITY}) = 0",
                                 "pwrite64 1 8277", "pwrite64 1 8279", "pwrite64 1 8280",
                                 "pwrite64 1 8301", "pwrite64 1 8303", "fsync", "newfstatat",
-                                "close",
+                                "fstatfs", "close",
                                 // The state the next Save compares with, once it is closed.
-                                "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC", "newfstatat",
-                                "close"};
+                                "stat", "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
+                                "newfstatat", "fstatfs", "close"};
 }
 
 void TestCli::systemCallsOfShowAndSet() {
@@ -437,16 +486,20 @@ void TestCli::systemCallsOfShowAndSet() {
     QVERIFY(strace.waitForFinished(60000));
     QCOMPARE(strace.exitCode(), 0);
 
-    // Every call from each open of the save state up to the close of its descriptor.
+    // Every look at the save state's path, and every call from each open of it
+    // up to the close of its descriptor.
     QFile trace(log);
     QVERIFY(trace.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(trace.readAll()).split('\n');
-    const QRegularExpression open("^openat\\(AT_FDCWD, \"" + QRegularExpression::escape(file) +
-                                  "\", ([A-Z_|]+)\\)\\s+= (\\d+)$");
+    const QString quoted = "\"" + QRegularExpression::escape(file) + "\"";
+    const QRegularExpression open("^openat\\(AT_FDCWD, " + quoted + ", ([A-Z_|]+)\\)\\s+= (\\d+)$");
+    const QRegularExpression look("^newfstatat\\(AT_FDCWD, " + quoted +
+                                  ", \\{st_mode=S_IFREG.*\\}, 0\\)\\s+= 0$");
     QStringList calls;
     QString fd;
     for (const QString& line : lines) {
         if (fd.isEmpty()) {
+            if (look.match(line).hasMatch()) calls.append("stat");
             const auto match = open.match(line);
             if (!match.hasMatch()) continue;
             fd = match.captured(2);
@@ -461,6 +514,10 @@ void TestCli::systemCallsOfShowAndSet() {
             calls.append(match.captured(1) + ' ' + match.captured(2) + ' ' + match.captured(3));
         } else if (stat.match(line).hasMatch()) {
             calls.append("newfstatat");
+        } else if (QRegularExpression("^fstatfs\\(" + fd + ", .*\\)\\s+= 0$")
+                       .match(line)
+                       .hasMatch()) {
+            calls.append("fstatfs");
         } else if (QRegularExpression("^fsync\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {
             calls.append("fsync");
         } else if (QRegularExpression("^close\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {

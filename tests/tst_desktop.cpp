@@ -70,28 +70,54 @@ void TestDesktop::editorCommandLine_data() {
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0
                             << "^Usage: .*quorvane-editor \\[options\\] \\[file\\]\\n"
                             << "";
-    // Qt's reason first, then both ways to a window.
-    const QString ways =
-        "quorvane-editor: a Wayland session needs Qt's Wayland plugin (package qt6-wayland); "
-        "X11 needs DISPLAY set\n";
+    // Qt's reason first, then each way tried and why it failed.
+    const QString noDisplay = "quorvane-editor: X11: DISPLAY is not set\n";
+    const QString noCompositor = "quorvane-editor: Wayland: WAYLAND_DISPLAY is not set, and no "
+                                 "compositor answers at wayland-0\n";
     QTest::newRow("no display") << QStringList{} << QStringList{} << 1 << "^$"
                                 << "quorvane-editor: cannot open a window: could not connect to "
                                    "display\n" +
-                                       ways;
+                                       noDisplay + noCompositor;
     QTest::newRow("no display, a file")
         << QStringList{"game.st0"} << QStringList{} << 1 << "^$"
-        << "quorvane-editor: cannot open a window: could not connect to display\n" + ways;
+        << "quorvane-editor: cannot open a window: could not connect to display\n" + noDisplay +
+               noCompositor;
+    // The plugin is there: the hint is about the display, not the package.
+    QTest::newRow("an X server that does not answer")
+        << QStringList{} << QStringList{"DISPLAY=:79"} << 1 << "^$"
+        << "quorvane-editor: cannot open a window: could not connect to display :79\n"
+           "quorvane-editor: X11: no X server answers on DISPLAY=:79\n" +
+               noCompositor;
     QTest::newRow("no Wayland compositor")
         << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=none-here"} << 1
         << "^$"
         << "quorvane-editor: cannot open a window: Failed to create wl_display (No such file or "
-           "directory)\n" +
-               ways;
+           "directory)\n"
+           "quorvane-editor: Wayland: no compositor answers at WAYLAND_DISPLAY=none-here\n";
     QTest::newRow("no such platform plugin")
         << QStringList{} << QStringList{"QT_QPA_PLATFORM=none-such"} << 1 << "^$"
         << "quorvane-editor: cannot open a window: Could not find the Qt platform plugin "
-           "\"none-such\" in \"\"\n" +
-               ways;
+           "\"none-such\" in \"\"\n"
+           "quorvane-editor: none-such: Qt has no platform of that name\n";
+    // Mistakes on the command line are told before any display is needed.
+    const QString help = "\nRun with --help for more information.\n";
+    const QString goesAfter = ". A save state whose name begins with - goes after --: "
+                              "quorvane-editor -- ";
+    QTest::newRow("unknown option") << QStringList{"--frob"} << QStringList{} << 2 << "^$"
+                                    << "quorvane-editor: unknown option '--frob'" + goesAfter +
+                                           "--frob" + help;
+    QTest::newRow("a name that begins with -")
+        << QStringList{"-x.st0"} << QStringList{} << 2 << "^$"
+        << "quorvane-editor: unknown option '-x.st0'" + goesAfter + "-x.st0" + help;
+    QTest::newRow("unknown option after one of Qt's")
+        << QStringList{"-platform", "xcb", "-x"} << QStringList{} << 2 << "^$"
+        << "quorvane-editor: unknown option '-x'" + goesAfter + "-x" + help;
+    QTest::newRow("two files") << QStringList{"a.st0", "b.st0"} << QStringList{} << 2 << "^$"
+                               << "quorvane-editor: Name one file at most." + help;
+    QTest::newRow("Qt's options are not files")
+        << QStringList{"-style", "fusion", "--version"} << QStringList{} << 0
+        << "^quorvane-editor 1\\.0\\.0\\n$"
+        << "";
 }
 
 void TestDesktop::editorCommandLine() {

@@ -39,6 +39,9 @@ private slots:
     void onlyRegularFiles_data();
     void onlyRegularFiles();
     void linksAreFollowed();
+    void fileSystemsThatMakeNumbersUp_data();
+    void fileSystemsThatMakeNumbersUp();
+    void writeTimeToTheNanosecond();
     void growingNeverShortens();
     void fileSizeLimit_data();
     void fileSizeLimit();
@@ -63,8 +66,11 @@ void TestFileOpsPosix::errorNumbers_data() {
     QTest::newRow("EISDIR") << EISDIR << 75;
     QTest::newRow("ENXIO") << ENXIO << 75;
     QTest::newRow("ENODEV") << ENODEV << 75;
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << 53;
+    QTest::newRow("ELOOP") << ELOOP << 75;
+    QTest::newRow("EILSEQ") << EILSEQ << 75;
     QTest::newRow("EIO") << EIO << 57;
-    QTest::newRow("ELOOP") << ELOOP << 57;
+    QTest::newRow("EBADMSG") << EBADMSG << 57;
 }
 
 void TestFileOpsPosix::errorNumbers() {
@@ -154,9 +160,9 @@ void TestFileOpsPosix::openFlags() {
     QVERIFY(saveValues(local(file), Values{}, loaded.value(), ops).ok());
     QVERIFY(!saveValues(local(path(QStringLiteral("missing.st0"))), Values{}, {}, ops).ok());
 
-    // Load; Save, and its look at the file once closed; the Save that fails.
-    QCOMPARE(flags, (QList<int>{O_RDONLY | kAlways, O_RDWR | kAlways, O_RDONLY | kAlways,
-                                O_RDWR | kAlways}));
+    // Load; Save, and its look at the file once closed. The Save of a missing
+    // file fails at the look before the open.
+    QCOMPARE(flags, (QList<int>{O_RDONLY | kAlways, O_RDWR | kAlways, O_RDONLY | kAlways}));
     for (int f : flags) QCOMPARE(f & kNever, 0);
     QVERIFY(!QFile::exists(path(QStringLiteral("missing.st0"))));
 }
@@ -173,22 +179,24 @@ void TestFileOpsPosix::shortWriteIsAnError() {
 
 void TestFileOpsPosix::onlyRegularFiles_data() {
     QTest::addColumn<QString>("target");  // "fifo" and "link" are made here
+    QTest::addColumn<bool>("late");       // it becomes so after the path was looked at
     QTest::addColumn<QString>("text");
-    QTest::newRow("/dev/null") << "/dev/null"
-                               << "It is not a regular file but a character device";
-    QTest::newRow("/dev/zero") << "/dev/zero"
-                               << "It is not a regular file but a character device";
-    QTest::newRow("/dev/full") << "/dev/full"
-                               << "It is not a regular file but a character device";
-    // Opening never waits for a writer or a reader.
-    QTest::newRow("fifo") << "fifo"
-                          << "It is not a regular file but a pipe";
-    QTest::newRow("link to a fifo") << "link"
-                                    << "It is not a regular file but a pipe";
+    const QString device = "It is not a regular file but a character device";
+    const QString pipe = "It is not a regular file but a pipe";
+    QTest::newRow("/dev/null") << "/dev/null" << false << device;
+    QTest::newRow("/dev/zero") << "/dev/zero" << false << device;
+    QTest::newRow("/dev/full") << "/dev/full" << false << device;
+    // Opening a pipe would let a writer waiting on it go ahead, its data lost.
+    QTest::newRow("fifo") << "fifo" << false << pipe;
+    QTest::newRow("link to a fifo") << "link" << false << pipe;
+    // Then the open handle tells, and opening never waits for a writer.
+    QTest::newRow("fifo put in after the look") << "fifo" << true << pipe;
+    QTest::newRow("device put in after the look") << "/dev/zero" << true << device;
 }
 
 void TestFileOpsPosix::onlyRegularFiles() {
     QFETCH(QString, target);
+    QFETCH(bool, late);
     QFETCH(QString, text);
     if (target == "fifo" || target == "link") {
         const QString fifo = path(QStringLiteral("save.st0"));
@@ -201,22 +209,36 @@ void TestFileOpsPosix::onlyRegularFiles() {
         }
         target = target == "link" ? link : fifo;
     }
-    const auto loaded = loadState(local(target));
-    QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.error().number, kErrPathFileAccess);
-    QCOMPARE(QString::fromStdString(loaded.error().text), text);
-
     PosixCalls calls = PosixCalls::system();
+    const QString regular = path(QStringLiteral("regular.st0"));
+    QVERIFY(writeFile(regular, makeState(9000, Values{})));
+    if (late) {
+        calls.stat = [&](const char*, struct stat* info) {
+            return ::stat(QFile::encodeName(regular).constData(), info);
+        };
+    }
+    int opens = 0;
+    calls.open = [&](const char* p, int flags) {
+        ++opens;
+        return ::open(p, flags);
+    };
     int writes = 0;
     calls.pwrite = [&](int, const void*, std::size_t, off_t) {
         ++writes;
         return ssize_t(-1);
     };
-    const auto saved = saveValues(local(target), Values{1, 2, 3, 4, 5}, {}, posixFileOps(calls));
+    const FileOps ops = posixFileOps(calls);
+
+    const auto loaded = loadState(local(target), ops);
+    QVERIFY(!loaded.ok());
+    QCOMPARE(loaded.error().number, kErrPathFileAccess);
+    QCOMPARE(QString::fromStdString(loaded.error().text), text);
+    const auto saved = saveValues(local(target), Values{1, 2, 3, 4, 5}, {}, ops);
     QVERIFY(!saved.ok());
     QCOMPARE(saved.error().number, kErrPathFileAccess);
     QCOMPARE(QString::fromStdString(saved.error().text), text);
     QCOMPARE(writes, 0);
+    QCOMPARE(opens, late ? 2 : 0);
 }
 
 void TestFileOpsPosix::linksAreFollowed() {
@@ -231,6 +253,78 @@ void TestFileOpsPosix::linksAreFollowed() {
     QVERIFY(saved.ok() && saved.value().drift == Drift::none);
     QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));
     QCOMPARE(QFileInfo(link).symLinkTarget(), file);
+}
+
+void TestFileOpsPosix::fileSystemsThatMakeNumbersUp_data() {
+    QTest::addColumn<long>("type");  // what fstatfs reports as f_type
+    QTest::addColumn<bool>("madeUp");
+    QTest::newRow("FAT") << long(0x4d44) << true;
+    QTest::newRow("exFAT") << long(0x2011BAB0) << true;
+    QTest::newRow("FUSE: exfat-fuse, ntfs-3g") << long(0x65735546) << true;
+    QTest::newRow("ext4") << long(0xEF53) << false;
+    QTest::newRow("tmpfs") << long(0x01021994) << false;
+    QTest::newRow("btrfs") << long(0x9123683E) << false;
+    QTest::newRow("NTFS (ntfs3)") << long(0x7366746E) << false;
+    QTest::newRow("NFS") << long(0x6969) << false;
+}
+
+// A file under another number is the same file only where the file system
+// makes its numbers up; fstatfs tells which.
+void TestFileOpsPosix::fileSystemsThatMakeNumbersUp() {
+    QFETCH(long, type);
+    QFETCH(bool, madeUp);
+    PosixCalls calls = PosixCalls::system();
+    calls.fstatfs = [type](int fd, struct statfs* info) {
+        const int result = ::fstatfs(fd, info);
+        info->f_type = type;
+        return result;
+    };
+    const int renumber = 1000;  // added to the inode number Save sees
+    int seen = 0;
+    calls.fstat = [&](int fd, struct stat* info) {
+        const int result = ::fstat(fd, info);
+        info->st_ino += renumber * seen++;
+        return result;
+    };
+    const FileOps ops = posixFileOps(calls);
+    const QString file = path(QStringLiteral("stick.st0"));
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const auto loaded = loadState(local(file), ops);
+    QVERIFY(loaded.ok());
+    QCOMPARE(loaded.value().stamp.numbersMadeUp, madeUp);
+
+    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value(), ops);
+    QVERIFY(saved.ok());
+    QCOMPARE(saved.value().drift, madeUp ? Drift::none : Drift::replaced);
+    QCOMPARE(readFile(file),
+             makeState(9000, madeUp ? Values{1, 2, 3, 4, 5} : Values{12, 5, 0, 128, 64}));
+
+    calls.fstatfs = [](int, struct statfs*) {
+        errno = EIO;
+        return -1;
+    };
+    const auto failed = loadState(local(file), posixFileOps(calls));
+    QVERIFY(!failed.ok());
+    QCOMPARE(failed.error().number, kErrDeviceIo);
+}
+
+// A rewrite within the same second, its time of last write put back to the
+// second, still shows.
+void TestFileOpsPosix::writeTimeToTheNanosecond() {
+    const QString file = path(QStringLiteral("time.st0"));
+    QVERIFY(writeFile(file, makeState(9000, Values{})));
+    const QByteArray name = QFile::encodeName(file);
+    const struct timespec at[2] = {{0, UTIME_OMIT}, {1'700'000'000, 123'456'789}};
+    QCOMPARE(::utimensat(AT_FDCWD, name.constData(), at, 0), 0);
+    const auto loaded = loadState(local(file));
+    QVERIFY(loaded.ok());
+    QCOMPARE(loaded.value().stamp.modified, std::int64_t(1'700'000'000'123'456'789));
+
+    const struct timespec second[2] = {{0, UTIME_OMIT}, {1'700'000'000, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, name.constData(), second, 0), 0);
+    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value());
+    QVERIFY(saved.ok());
+    QCOMPARE(saved.value().drift, Drift::modified);
 }
 
 void TestFileOpsPosix::growingNeverShortens() {

@@ -29,6 +29,8 @@ private slots:
     void namesBeyondAscii();
     void onlyRegularFiles_data();
     void onlyRegularFiles();
+    void namesThatAreFiles_data();
+    void namesThatAreFiles();
     void volumesAndDisksAreRefused_data();
     void volumesAndDisksAreRefused();
     void volumeAndDiskPaths_data();
@@ -54,7 +56,11 @@ void TestFileOpsWin::errorNumbers_data() {
     QTest::newRow("ERROR_WRITE_PROTECT") << int(ERROR_WRITE_PROTECT) << 70;
     QTest::newRow("ERROR_DISK_FULL") << int(ERROR_DISK_FULL) << 61;
     QTest::newRow("ERROR_HANDLE_DISK_FULL") << int(ERROR_HANDLE_DISK_FULL) << 61;
+    QTest::newRow("ERROR_INVALID_DRIVE") << int(ERROR_INVALID_DRIVE) << 53;
+    QTest::newRow("ERROR_FILENAME_EXCED_RANGE") << int(ERROR_FILENAME_EXCED_RANGE) << 53;
+    QTest::newRow("ERROR_CANT_ACCESS_FILE") << int(ERROR_CANT_ACCESS_FILE) << 70;
     QTest::newRow("ERROR_INVALID_NAME") << int(ERROR_INVALID_NAME) << 75;
+    QTest::newRow("ERROR_CANT_RESOLVE_FILENAME") << int(ERROR_CANT_RESOLVE_FILENAME) << 75;
     QTest::newRow("ERROR_DIRECTORY") << int(ERROR_DIRECTORY) << 75;
     QTest::newRow("ERROR_CRC") << int(ERROR_CRC) << 57;
 }
@@ -120,15 +126,22 @@ void TestFileOpsWin::namesBeyondAscii() {
 void TestFileOpsWin::onlyRegularFiles_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("text");
-    QTest::newRow("NUL") << "NUL"
-                         << "It is not a regular file but a device";
-    QTest::newRow("a named pipe") << "\\\\.\\pipe\\quorvane-test-pipe"
-                                  << "It is not a regular file but a pipe";
+    const QString device = "It is not a regular file but a device";
+    const QString pipe = "It is not a regular file but a pipe";
+    QTest::newRow("NUL") << "NUL" << device;
+    QTest::newRow("a device name with an extension") << "C:\\saves\\con.st0" << device;
+    QTest::newRow("a serial port") << "COM1" << device;
+    QTest::newRow("a named pipe") << "\\\\.\\pipe\\quorvane-test-pipe" << pipe;
+    QTest::newRow("a named pipe, forward slashes") << "//./pipe/quorvane-test-pipe" << pipe;
+    QTest::newRow("a named pipe, long-path form") << "\\\\?\\PIPE\\quorvane-test-pipe" << pipe;
 }
 
+// Refused by name, before any open: opening a pipe would take a waiting
+// server's instance, opening a serial port would signal the device.
 void TestFileOpsWin::onlyRegularFiles() {
     QFETCH(QString, target);
     QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(kindByName(target.toStdWString())), text.section(' ', -2));
     // A pipe with a server waiting: one instance for Load, one for Save.
     QList<HANDLE> pipes;
     for (int i = 0; i < 2 && target.contains("pipe"); ++i) {
@@ -136,14 +149,39 @@ void TestFileOpsWin::onlyRegularFiles() {
                                       512, 512, 0, nullptr));
         QVERIFY(pipes.last() != INVALID_HANDLE_VALUE);
     }
-    const auto loaded = loadState(local(target));
-    const auto saved = saveValues(local(target), Values{1, 2, 3, 4, 5});
+    const WinCalls& real = WinCalls::system();
+    WinCalls calls = real;
+    int opens = 0;
+    calls.createFile = [&](const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
+                           DWORD flags) {
+        ++opens;
+        return real.createFile(path, access, share, disposition, flags);
+    };
+    const FileOps ops = windowsFileOps(calls);
+    const auto loaded = loadState(local(target), ops);
+    const auto saved = saveValues(local(target), Values{1, 2, 3, 4, 5}, {}, ops);
     for (HANDLE pipe : pipes) CloseHandle(pipe);
+    QCOMPARE(opens, 0);
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().number, kErrPathFileAccess);
     QCOMPARE(QString::fromStdString(loaded.error().text), text);
     QVERIFY(!saved.ok());
     QCOMPARE(QString::fromStdString(saved.error().text), text);
+}
+
+void TestFileOpsWin::namesThatAreFiles_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a word that begins like a device") << "C:\\saves\\console.st0";
+    QTest::newRow("a port number beyond 9") << "C:\\saves\\com10.st0";
+    QTest::newRow("a folder named pipe") << "C:\\pipe\\slot.st0";
+    QTest::newRow("a device name as a folder") << "C:\\nul\\slot.st0";
+    QTest::newRow("a volume, refused once open") << "\\\\.\\C:";
+    QTest::newRow("a long path") << "\\\\?\\C:\\saves\\slot.st0";
+}
+
+void TestFileOpsWin::namesThatAreFiles() {
+    QFETCH(QString, path);
+    QCOMPARE(kindByName(path.toStdWString()), std::string());
 }
 
 // What the system answers for a handle on a whole volume or disk: it opens
@@ -231,13 +269,6 @@ void TestFileOpsWin::stampFromTheSystemsAnswers() {
         info->ftLastWriteTime = {0x11111111, 0x2222};
         return TRUE;
     };
-    calls.getFileInformationEx = [&](HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, void* info,
-                                     DWORD size) -> BOOL {
-        if (what != FileBasicInfo) return real.getFileInformationEx(file, what, info, size);
-        *static_cast<FILE_BASIC_INFO*>(info) = {};
-        static_cast<FILE_BASIC_INFO*>(info)->ChangeTime.QuadPart = 0x3333444455556666;
-        return TRUE;
-    };
     const QString file = dir_.filePath("stamp.st0");
     QVERIFY(writeFile(file, makeState(9000, Values{})));
     const auto loaded = loadState(local(file), windowsFileOps(calls));
@@ -247,7 +278,7 @@ void TestFileOpsWin::stampFromTheSystemsAnswers() {
     QCOMPARE(stamp.index, std::uint64_t(0x500006789));
     QCOMPARE(stamp.size, std::int64_t(0x100002000));
     QCOMPARE(stamp.modified, std::int64_t(0x222211111111));
-    QCOMPARE(stamp.changed, std::int64_t(0x3333444455556666));
+    QVERIFY(!stamp.numbersMadeUp);  // file indexes stay with their file on every volume
 }
 
 // Never created nor truncated, and shared with whoever holds the file.

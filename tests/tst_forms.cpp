@@ -38,6 +38,9 @@ namespace {
 // A file name as the window shows it: with the system's own separators.
 QString native(const QString& file) { return QDir::toNativeSeparators(file); }
 
+// A name as messages show it, isolated from the text around it.
+QString isolated(const QString& name) { return QChar(0x2068) + name + QChar(0x2069); }
+
 // What the four boxes and the level list show, in visiting order.
 struct Shown {
     int level;
@@ -75,6 +78,8 @@ private slots:
     void menus();
     void typedLengthLimit_data();
     void typedLengthLimit();
+    void altChordsTypeNothing_data();
+    void altChordsTypeNothing();
 
     void loadShowsValues_data();
     void loadShowsValues();
@@ -117,6 +122,7 @@ private slots:
     void nameThatIsNotUtf8();
     void dropLoadsOneFile_data();
     void dropLoadsOneFile();
+    void namesInMessagesCannotDeceive();
 
     void saveFaultKeepsWindowState_data();
     void saveFaultKeepsWindowState();
@@ -347,6 +353,39 @@ void TestForms::typedLengthLimit() {
     QCOMPARE(edit->text(), QString());
 }
 
+void TestForms::altChordsTypeNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("typed");  // what the box holds afterwards, from "1"
+    for (const char* name : {"txtLives", "txtShots", "txtUpDown", "txtLeftRight"}) {
+        QTest::newRow(qPrintable(QString(name) + ": Alt+H"))
+            << name << Qt::KeyboardModifiers(Qt::AltModifier) << "1";
+        QTest::newRow(qPrintable(QString(name) + ": H")) << name << Qt::KeyboardModifiers() << "1h";
+        // What Windows reports for AltGr: it types.
+        QTest::newRow(qPrintable(QString(name) + ": Ctrl+Alt+H"))
+            << name << (Qt::AltModifier | Qt::ControlModifier) << "1h";
+    }
+}
+
+// Under X11 an Alt chord that is no access key reached the box as a letter.
+void TestForms::altChordsTypeNothing() {
+    QFETCH(QString, name);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, typed);
+    QLineEdit* edit = box(qPrintable(name));
+    edit->setText("1");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_H, modifiers);
+    QCOMPARE(edit->text(), typed);
+
+    // The level list takes no letter or digit from an Alt chord either.
+    auto* level = child<QComboBox>("cmbLevel");
+    level->setCurrentIndex(12);
+    level->setFocus();
+    QTest::keyClick(level, Qt::Key_4, Qt::AltModifier);
+    QCOMPARE(level->currentIndex(), 12);
+}
+
 void TestForms::loadShowsValues_data() {
     QTest::addColumn<Values>("stored");
     QTest::addColumn<QStringList>("texts");
@@ -444,7 +483,7 @@ void TestForms::loadFailureKeepsEverything() {
     QCOMPARE(message.icon, QMessageBox::Warning);
     QCOMPARE(message.title, QStringLiteral("Quorvane Save State Editor"));
     QCOMPARE(message.text, QStringLiteral("Could not load \"%1\".\n\n%2 (error %3).")
-                               .arg(native(bad), reason)
+                               .arg(isolated(native(bad)), reason)
                                .arg(errorNumber));
 
     // After one: the loaded values, the edits and the current file all stay.
@@ -855,21 +894,30 @@ void TestForms::saveToVanishedFileCreatesNothing() {
 void TestForms::saveAsksBeforeWritingIntoAChangedFile_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("writeAnyway");
-    QTest::addColumn<QString>("what");  // how the question says what happened
-    const QString replaced = "was replaced by another file since it was loaded.";
-    const QString changed = "was changed on disk since it was loaded.";
+    QTest::addColumn<QStringList>("says");  // what happened, and what Write Anyway does
+    const QStringList replaced{
+        "\" now leads to another file than the one that was loaded (a "
+        "link to another file, or another file put in its place).",
+        "Write Anyway writes your values into that file."};
+    const QStringList changed{"\" was changed on disk since it was loaded.",
+                              "Write Anyway writes your values into it."};
+    const QStringList shortened{
+        "\" was changed on disk since it was loaded. It now holds 100 bytes, fewer than the "
+        "8304 that reach its values.",
+        "Write Anyway writes your values into it, lengthening it to 8304 bytes with zeros."};
     QTest::newRow("replaced, cancel") << "replace" << false << replaced;
     QTest::newRow("replaced, write anyway") << "replace" << true << replaced;
     QTest::newRow("rewritten, cancel") << "rewrite" << false << changed;
     QTest::newRow("rewritten, write anyway") << "rewrite" << true << changed;
-    QTest::newRow("truncated, cancel") << "truncate" << false << changed;
+    QTest::newRow("truncated, cancel") << "truncate" << false << shortened;
+    QTest::newRow("truncated, write anyway") << "truncate" << true << shortened;
     QTest::newRow("replaced by one Load refuses, cancel") << "level 60" << false << replaced;
 }
 
 void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
     QFETCH(QString, change);
     QFETCH(bool, writeAnyway);
-    QFETCH(QString, what);
+    QFETCH(QStringList, says);
     const QString file = stateFile("slot3.st3", {12, 5, 0, 128, 64});
     load(file);
     box("txtLives")->setText("9");
@@ -892,8 +940,8 @@ void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
     QCOMPARE(dialogs_.questions.size(), 1);
     const AskedQuestion& question = dialogs_.questions.first();
     QCOMPARE(question.title, QStringLiteral("Quorvane Save State Editor"));
-    QVERIFY2(question.text.startsWith(QStringLiteral("\"%1\" %2").arg(native(file), what)),
-             qPrintable(question.text));
+    QCOMPARE(question.text, '"' + isolated(native(file)) + says.first() + "\n\n" + says.last() +
+                                " Cancel writes nothing; Load shows what the file holds now.");
     QCOMPARE(question.goAhead, QStringLiteral("&Write Anyway"));
     QVERIFY(dialogs_.messages.isEmpty());
     QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));  // the user's values stay
@@ -901,12 +949,13 @@ void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
         QCOMPARE(readFile(file), changedOnDisk);
         return;
     }
-    QByteArray expected = changedOnDisk;
+    QByteArray written = changedOnDisk;
+    written.resize(std::max<qsizetype>(written.size(), quorvane::kFieldsEnd), '\0');
     const Values values{12, 9, 0, 128, 64};
     for (std::size_t i = 0; i < values.size(); ++i) {
-        expected[qsizetype(quorvane::kFields[i].offset())] = char(values[i]);
+        written[qsizetype(quorvane::kFields[i].offset())] = char(values[i]);
     }
-    QCOMPARE(readFile(file), expected);
+    QCOMPARE(readFile(file), written);
     // What was written is what the next Save expects: no second question.
     box("txtShots")->setText("3");
     action("mnuSave")->trigger();
@@ -1015,6 +1064,19 @@ void TestForms::dropLoadsOneFile() {
     }
 }
 
+// A name with a right-to-left override and a newline: the message shows both
+// as marks, the name isolated, so it reads neither reversed nor as two messages.
+void TestForms::namesInMessagesCannotDeceive() {
+    const QString file = dir_.filePath(QStringLiteral("save\u202E0ts.txt\nOK"));
+    load(file);
+    QCOMPARE(dialogs_.messages.size(), 1);
+    const QString text = dialogs_.messages.first().text;
+    const QString shown = native(dir_.filePath(QStringLiteral("save<U+202E>0ts.txt<U+000A>OK")));
+    QVERIFY2(text.startsWith("Could not load \"" + isolated(shown) + "\".\n\n"), qPrintable(text));
+    QCOMPARE(text.count('\n'), 2);
+    QVERIFY(!text.contains(QChar(0x202E)));
+}
+
 void TestForms::saveFaultKeepsWindowState_data() {
     QTest::addColumn<QString>("call");
     QTest::addColumn<int>("at");
@@ -1041,7 +1103,7 @@ void TestForms::saveFaultKeepsWindowState() {
     QCOMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(dialogs_.messages.first().text,
              QStringLiteral("Could not save \"%1\".\n\nInjected failure (error %2).")
-                 .arg(native(file))
+                 .arg(isolated(native(file)))
                  .arg(errorNumber));
     QCOMPARE(form.findChild<QLineEdit*>("txtLives")->text(), QStringLiteral("2.5"));
     QCOMPARE(form.findChild<QComboBox*>("cmbLevel")->currentIndex(), 12);

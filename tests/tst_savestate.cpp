@@ -1,5 +1,6 @@
 // The save-state core: field table, loading and saving the five bytes, and the
 // rules that turn typed text into bytes.
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -7,8 +8,15 @@
 #include <limits>
 #include <random>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#endif
+
 #include "faultyops.h"
 #include "fixtures.h"
+#include "messages.h"
 #include "numbers.h"
 #include "statefile.h"
 
@@ -55,6 +63,11 @@ private slots:
     void saveComparesStampAndBytes();
     void saveStampIsTheNextSnapshot();
     void saveStampIsTakenAfterClose();
+    void saveStampWhenTheLookAfterCloseFails_data();
+    void saveStampWhenTheLookAfterCloseFails();
+
+    void shownName_data();
+    void shownName();
 
     void loadAndSaveMakeOnlyTheirCalls_data();
     void loadAndSaveMakeOnlyTheirCalls();
@@ -66,6 +79,9 @@ private slots:
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
     QTemporaryDir dir_;
+#ifdef Q_OS_LINUX
+    QTemporaryDir shm_{QStringLiteral("/dev/shm/quorvane-XXXXXX")};  // on tmpfs
+#endif
 };
 
 void TestSaveState::fieldTable_data() {
@@ -400,26 +416,51 @@ void TestSaveState::saveRandomEdits() {
 }
 
 void TestSaveState::saveChecksTheLoadedFile_data() {
+    QTest::addColumn<QString>("folder");  // where the file lies
     QTest::addColumn<QString>("change");  // what happens to the file between Load and Save
     QTest::addColumn<Drift>("drift");
-    QTest::newRow("nothing") << "nothing" << Drift::none;
-    QTest::newRow("another file put in its place") << "replace" << Drift::replaced;
-    QTest::newRow("rewritten in place") << "rewrite" << Drift::modified;
-    QTest::newRow("truncated") << "truncate" << Drift::modified;
-    QTest::newRow("grown") << "grow" << Drift::modified;
-    QTest::newRow("time of last write moved") << "touch" << Drift::modified;
-    QTest::newRow("a field byte changed, time put back") << "field" << Drift::modified;
-    // The time of the last change moves with it.
-    QTest::newRow("another byte changed, time put back") << "other" << Drift::modified;
+    QList<std::pair<QString, QString>> folders{{"temp", dir_.path()}};
+#ifdef Q_OS_LINUX
+    if (shm_.isValid()) folders.append({"tmpfs", shm_.path()});
+#endif
+    const QList<std::pair<QString, Drift>> changes{
+        {"nothing", Drift::none},
+        // The same size, time of last write and five bytes, but another file.
+        {"another file renamed into its place", Drift::replaced},
+        {"rewritten in place", Drift::modified},
+        {"truncated", Drift::modified},
+        {"grown", Drift::modified},
+        {"time of last write moved", Drift::modified},
+        {"a field byte changed, time put back", Drift::modified},
+        // Writing the five bytes loses nothing of that change.
+        {"another byte changed, time put back", Drift::none},
+        {"permissions set to the same", Drift::none},
+        {"permissions changed", Drift::none},
+        {"moved away and back", Drift::none},
+#ifdef Q_OS_UNIX
+        {"a hard link to a backup made with cp -p in its place", Drift::replaced},
+        {"a symbolic link to a backup made with cp -p in its place", Drift::replaced},
+        {"a new hard link to it", Drift::none},
+        {"time of last access moved", Drift::none},
+        {"an extended attribute", Drift::none},
+#endif
+    };
+    for (const auto& [where, folder] : folders) {
+        for (const auto& [change, drift] : changes) {
+            QTest::newRow(qPrintable(where + ": " + change)) << folder << change << drift;
+        }
+    }
 }
 
 void TestSaveState::saveChecksTheLoadedFile() {
+    QFETCH(QString, folder);
     QFETCH(QString, change);
     QFETCH(Drift, drift);
     namespace fs = std::filesystem;
-    const QString file = path(QStringLiteral("drift.st0"));
+    const QString file = QDir(folder).filePath(QStringLiteral("drift.st0"));
     const fs::path native = local(file);
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const QByteArray state = makeState(9000, Values{12, 5, 0, 128, 64});
+    QVERIFY(writeFile(file, state));
     // A time in whole seconds, which every system can set back exactly.
     const auto loadedTime = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(native)) -
                             std::chrono::seconds(60);
@@ -431,33 +472,72 @@ void TestSaveState::saveChecksTheLoadedFile() {
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(offset) && f.putChar(byte));
     };
-    if (change == "replace") {
-        const QString other = path(QStringLiteral("other.tmp"));
-        QVERIFY(writeFile(other, makeState(9000, Values{12, 5, 0, 128, 64})));
-        fs::rename(local(other), native);
-    } else if (change == "rewrite") {
+    // A copy with the same bytes and time of last write, as cp -p makes it.
+    const fs::path backup = local(QDir(folder).filePath(QStringLiteral("backup.st0")));
+    const auto copyAsBackup = [&] {
+        fs::remove(backup);
+        QVERIFY(writeFile(QString::fromStdString(backup.string()), state));
+        fs::last_write_time(backup, loadedTime);
+    };
+    const fs::path away = local(QDir(folder).filePath(QStringLiteral("away.st0")));
+    fs::remove(away);
+    if (change.startsWith("another file renamed")) {
+        copyAsBackup();
+        fs::rename(backup, native);
+    } else if (change == "rewritten in place") {
         QVERIFY(writeFile(file, makeState(9000, Values{30, 31, 32, 33, 34})));
-    } else if (change == "truncate") {
+    } else if (change == "truncated") {
         QVERIFY(QFile::resize(file, 100));
-    } else if (change == "grow") {
+    } else if (change == "grown") {
         QVERIFY(QFile::resize(file, 9500));
-    } else if (change == "touch") {
+    } else if (change == "time of last write moved") {
         fs::last_write_time(native, loadedTime - std::chrono::seconds(10));
-    } else if (change == "field") {
+    } else if (change.startsWith("a field byte")) {
         patch(kFields[kShots].offset(), 9);
         fs::last_write_time(native, loadedTime);
-    } else if (change == "other") {
+    } else if (change.startsWith("another byte")) {
         patch(100, 'x');
         fs::last_write_time(native, loadedTime);
+    } else if (change == "permissions set to the same") {
+        fs::permissions(native, fs::status(native).permissions());
+    } else if (change == "permissions changed") {
+        fs::permissions(native, fs::perms::owner_read | fs::perms::owner_write);
+    } else if (change == "moved away and back") {
+        fs::rename(native, away);
+        fs::rename(away, native);
+    } else if (change.startsWith("a hard link to a backup")) {
+        copyAsBackup();
+        fs::remove(native);
+        fs::create_hard_link(backup, native);
+    } else if (change.startsWith("a symbolic link to a backup")) {
+        copyAsBackup();
+        fs::remove(native);
+        fs::create_symlink(backup, native);
+    } else if (change == "a new hard link to it") {
+        fs::create_hard_link(native, away);
     }
+#ifdef Q_OS_UNIX
+    else if (change == "time of last access moved") {
+        const struct timespec times[2] = {{1'000'000, 0}, {0, UTIME_OMIT}};
+        QCOMPARE(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
+    } else if (change == "an extended attribute") {
+        if (::setxattr(native.c_str(), "user.quorvane", "1", 1, 0) != 0) {
+            QSKIP("this file system keeps no extended attributes of users");
+        }
+    }
+#endif
     const QByteArray before = readFile(file);
+    const QByteArray backupBefore = readFile(QString::fromStdString(backup.string()));
 
     const Values saved{1, 2, 3, 4, 5};
     const auto result = saveValues(native, saved, loaded.value());
     QVERIFY2(result.ok(), result.ok() ? "" : result.error().text.c_str());
     QCOMPARE(result.value().drift, drift);
+    fs::remove(away);
     if (drift != Drift::none) {
         QCOMPARE(readFile(file), before);  // nothing written
+        QCOMPARE(readFile(QString::fromStdString(backup.string())), backupBefore);
+        fs::remove(backup);
         return;
     }
     QByteArray expected = before;
@@ -468,50 +548,64 @@ void TestSaveState::saveChecksTheLoadedFile() {
 
 void TestSaveState::saveComparesStampAndBytes_data() {
     QTest::addColumn<FileStamp>("shift");  // added to the loaded stamp, as Save sees the file
+    QTest::addColumn<QString>("numbers");  // how the file system numbers its files
     QTest::addColumn<int>("field");        // whose byte changes on disk; -1: none
     QTest::addColumn<bool>("writeOnly");   // the file may be written but not read
     QTest::addColumn<Drift>("drift");
-    QTest::newRow("nothing") << FileStamp{} << -1 << false << Drift::none;
-    QTest::newRow("nothing, write-only") << FileStamp{} << -1 << true << Drift::none;
+    const QString stable = "stable";
+    const QString madeUp = "made up";  // FAT, exFAT, FUSE, at Load and at Save
+    const QString madeUpNow = "made up at Save only";
+    QTest::newRow("nothing") << FileStamp{} << stable << -1 << false << Drift::none;
+    QTest::newRow("nothing, write-only") << FileStamp{} << stable << -1 << true << Drift::none;
+    QTest::newRow("nothing, numbers made up")
+        << FileStamp{} << madeUp << -1 << false << Drift::none;
+    // A link to a backup made with cp -p, or another save state renamed into
+    // its place: another file, whatever it holds.
+    QTest::newRow("another number") << FileStamp{0, 1} << stable << -1 << false << Drift::replaced;
+    QTest::newRow("another device and number")
+        << FileStamp{1, 1} << stable << -1 << false << Drift::replaced;
+    QTest::newRow("another device") << FileStamp{1, 0} << stable << -1 << false << Drift::replaced;
+    QTest::newRow("another number, made up at Save only")
+        << FileStamp{0, 1} << madeUpNow << -1 << false << Drift::replaced;
     // As FAT and exFAT do once the cache lets the file go, or the stick comes back.
-    QTest::newRow("another number") << FileStamp{0, 1} << -1 << false << Drift::none;
-    QTest::newRow("another device and number") << FileStamp{1, 1} << -1 << false << Drift::none;
-    QTest::newRow("another device") << FileStamp{1, 0} << -1 << false << Drift::none;
-    QTest::newRow("another number, another change time")
-        << FileStamp{0, 1, 0, 0, 1} << -1 << false << Drift::none;
-    QTest::newRow("another number, another time")
-        << FileStamp{0, 1, 0, 1} << -1 << false << Drift::replaced;
-    QTest::newRow("another device, another time")
-        << FileStamp{1, 0, 0, 1} << -1 << false << Drift::replaced;
-    QTest::newRow("another number, another size")
-        << FileStamp{0, 1, 1} << -1 << false << Drift::replaced;
-    QTest::newRow("another number, a field byte changed")
-        << FileStamp{0, 1} << int(kLives) << false << Drift::replaced;
-    QTest::newRow("another number, bytes unreadable")
-        << FileStamp{0, 1} << -1 << true << Drift::replaced;
-    QTest::newRow("another size") << FileStamp{0, 0, 1} << -1 << false << Drift::modified;
+    QTest::newRow("another number, numbers made up")
+        << FileStamp{0, 1} << madeUp << -1 << false << Drift::none;
+    QTest::newRow("another device and number, numbers made up")
+        << FileStamp{1, 1} << madeUp << -1 << false << Drift::none;
+    QTest::newRow("another number and time, numbers made up")
+        << FileStamp{0, 1, 0, 1} << madeUp << -1 << false << Drift::replaced;
+    QTest::newRow("another number and size, numbers made up")
+        << FileStamp{0, 1, 1} << madeUp << -1 << false << Drift::replaced;
+    QTest::newRow("another number and a field byte, numbers made up")
+        << FileStamp{0, 1} << madeUp << int(kLives) << false << Drift::replaced;
+    QTest::newRow("another number, bytes unreadable, numbers made up")
+        << FileStamp{0, 1} << madeUp << -1 << true << Drift::replaced;
+    QTest::newRow("another size") << FileStamp{0, 0, 1} << stable << -1 << false << Drift::modified;
     QTest::newRow("write time a nanosecond later")
-        << FileStamp{0, 0, 0, 1} << -1 << false << Drift::modified;
-    QTest::newRow("another change time")
-        << FileStamp{0, 0, 0, 0, 1} << -1 << false << Drift::modified;
+        << FileStamp{0, 0, 0, 1} << stable << -1 << false << Drift::modified;
+    QTest::newRow("write time a nanosecond later, write-only")
+        << FileStamp{0, 0, 0, 1} << stable << -1 << true << Drift::modified;
     for (const Field& field : kFields) {
         const std::string name = std::string(field.name) + " byte changed";
         QTest::newRow(name.c_str())
-            << FileStamp{} << int(&field - kFields.data()) << false << Drift::modified;
+            << FileStamp{} << stable << int(&field - kFields.data()) << false << Drift::modified;
     }
 }
 
 // The stamp is faked, so that each part of it and each byte is compared on its own.
 void TestSaveState::saveComparesStampAndBytes() {
     QFETCH(FileStamp, shift);
+    QFETCH(QString, numbers);
     QFETCH(int, field);
     QFETCH(bool, writeOnly);
     QFETCH(Drift, drift);
     const QString file = path(QStringLiteral("compare.st0"));
     const Values old{12, 5, 0, 128, 64};
     QVERIFY(writeFile(file, makeState(9000, old)));
-    const auto loaded = loadState(local(file));
-    QVERIFY(loaded.ok());
+    const auto load = loadState(local(file));
+    QVERIFY(load.ok());
+    Snapshot loaded = load.value();
+    loaded.stamp.numbersMadeUp = numbers == "made up";
     if (field >= 0) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(kFields[field].offset()) &&
@@ -522,10 +616,9 @@ void TestSaveState::saveComparesStampAndBytes() {
     FaultyOps faulty =
         writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"}) : FaultyOps();
     FileOps ops = faulty.ops();
-    const FileStamp seen{
-        loaded.value().stamp.volume + shift.volume, loaded.value().stamp.index + shift.index,
-        loaded.value().stamp.size + shift.size, loaded.value().stamp.modified + shift.modified,
-        loaded.value().stamp.changed + shift.changed};
+    const FileStamp seen{loaded.stamp.volume + shift.volume, loaded.stamp.index + shift.index,
+                         loaded.stamp.size + shift.size, loaded.stamp.modified + shift.modified,
+                         numbers != "stable"};
     ops.info = [&, real = ops.info](FileHandle handle) -> Result<FileInfo> {
         const auto info = real(handle);
         if (!info.ok()) return info;
@@ -533,7 +626,7 @@ void TestSaveState::saveComparesStampAndBytes() {
     };
 
     const Values saved{1, 2, 3, 4, 5};
-    const auto result = saveValues(local(file), saved, loaded.value(), ops);
+    const auto result = saveValues(local(file), saved, loaded, ops);
     QVERIFY2(result.ok(), result.ok() ? "" : result.error().text.c_str());
     QCOMPARE(result.value().drift, drift);
     if (drift != Drift::none) {
@@ -612,6 +705,90 @@ void TestSaveState::saveStampIsTakenAfterClose() {
     QCOMPARE(loadState(local(file)).value().values, second);
 }
 
+void TestSaveState::saveStampWhenTheLookAfterCloseFails_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("the file cannot be opened again (write-only)") << "unreadable";
+    QTest::newRow("another file was put in its place") << "replaced";
+}
+
+// The stamp the next Save compares with is that of the file written: taken
+// before the close when the look after it fails or finds another file.
+void TestSaveState::saveStampWhenTheLookAfterCloseFails() {
+    QFETCH(QString, what);
+    namespace fs = std::filesystem;
+    const QString file = path(QStringLiteral("looked.st0"));
+    const QString other = path(QStringLiteral("other.st0"));
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    QVERIFY(writeFile(other, makeState(9000, Values{30, 31, 32, 33, 34})));
+    const auto loaded = loadState(local(file));
+    QVERIFY(loaded.ok());
+
+    // The second open of the Save is its look after the close.
+    FaultyOps faulty =
+        what == "unreadable" ? FaultyOps("open", 2, {kErrPermissionDenied, "denied"}) : FaultyOps();
+    FileOps ops = faulty.ops();
+    int looks = 0;
+    ops.kindAt = [&, real = ops.kindAt](const fs::path& at) {
+        if (++looks == 2 && what == "replaced") fs::rename(local(other), local(file));
+        return real(at);
+    };
+    const Values first{1, 2, 3, 4, 5};
+    const auto saved = saveValues(local(file), first, loaded.value(), ops);
+    QVERIFY(saved.ok() && saved.value().drift == Drift::none);
+    QCOMPARE(saved.value().stamp.index, loaded.value().stamp.index);
+    QCOMPARE(saved.value().stamp.size, 9000);
+
+    const auto again =
+        saveValues(local(file), Values{6, 7, 8, 9, 10}, Snapshot{first, saved.value().stamp});
+    QVERIFY(again.ok());
+    if (what == "replaced") {
+        QCOMPARE(again.value().drift, Drift::replaced);
+        QCOMPARE(readFile(file), makeState(9000, Values{30, 31, 32, 33, 34}));
+    } else {
+        QCOMPARE(again.value().drift, Drift::none);
+        QCOMPARE(readFile(file), makeState(9000, Values{6, 7, 8, 9, 10}));
+    }
+}
+
+void TestSaveState::shownName_data() {
+    QTest::addColumn<QByteArray>("name");  // bytes, as a POSIX name may be
+    QTest::addColumn<QString>("shown");    // between the isolates
+    QTest::newRow("plain") << QByteArray("saves/slot.st0") << "saves/slot.st0";
+    QTest::newRow("beyond ASCII") << QByteArray("セーブ/スロット.st1") << "セーブ/スロット.st1";
+    QTest::newRow("right-to-left script") << QByteArray("שמירה.st0") << "שמירה.st0";
+    QTest::newRow("right-to-left override: looks like .st0")
+        << QByteArray("save\u202E0ts.txt") << "save<U+202E>0ts.txt";
+    for (const char32_t code :
+         {0x061c, 0x200e, 0x200f, 0x202a, 0x202b, 0x202c, 0x202d, 0x2066, 0x2067, 0x2068, 0x2069}) {
+        const QString text = QString::fromUcs4(&code, 1);
+        const QString mark = QStringLiteral("<U+%1>").arg(uint(code), 4, 16, QChar('0')).toUpper();
+        QTest::newRow(qPrintable("bidirectional control " + mark))
+            << ("a" + text + "b.st0").toUtf8() << "a" + mark + "b.st0";
+    }
+    QTest::newRow("zero-width space") << QByteArray("slot\u200B.st0") << "slot<U+200B>.st0";
+    QTest::newRow("zero-width joiner") << QByteArray("a\u200Db.st0") << "a<U+200D>b.st0";
+    QTest::newRow("byte order mark") << QByteArray("\uFEFFslot.st0") << "<U+FEFF>slot.st0";
+    QTest::newRow("newline: no second line") << QByteArray("a\nb.st0") << "a<U+000A>b.st0";
+    QTest::newRow("line separator") << QByteArray("a\u2028b.st0") << "a<U+2028>b.st0";
+    QTest::newRow("escape") << QByteArray("a\x1b[31mb.st0") << "a<U+001B>[31mb.st0";
+    QTest::newRow("C1 control") << QByteArray("a\u0085b.st0") << "a<U+0085>b.st0";
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9.st0") << "caf\uFFFD.st0";
+    QTest::newRow("cut short at the end") << QByteArray("slot\xe3\x81") << "slot\uFFFD\uFFFD";
+    QTest::newRow("overlong slash") << QByteArray(
+                                           "a\xc0\xaf"
+                                           "b")
+                                    << "a\uFFFD\uFFFDb";
+}
+
+// How a name stands in a message: it cannot reorder the text around it, and
+// nothing in it is invisible.
+void TestSaveState::shownName() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    const std::string text = quorvane::shownName(name.toStdString());
+    QCOMPARE(QString::fromStdString(text), QChar(0x2068) + shown + QChar(0x2069));
+}
+
 void TestSaveState::loadAndSaveMakeOnlyTheirCalls_data() {
     QTest::addColumn<bool>("load");
     QTest::addColumn<bool>("snapshot");   // Save compares with what Load saw
@@ -619,28 +796,22 @@ void TestSaveState::loadAndSaveMakeOnlyTheirCalls_data() {
     QTest::addColumn<QStringList>("expected");
     const QStringList reads{"readByte 8277", "readByte 8279", "readByte 8280", "readByte 8301",
                             "readByte 8303"};
-    const QStringList writes{"reserve 8304",
-                             "writeByte 8277",
-                             "writeByte 8279",
-                             "writeByte 8280",
-                             "writeByte 8301",
-                             "writeByte 8303",
-                             "flush",
-                             "info",
-                             "close",
-                             "open read",
-                             "info"};
+    const QStringList writes{"reserve 8304",   "writeByte 8277", "writeByte 8279", "writeByte 8280",
+                             "writeByte 8301", "writeByte 8303", "flush",          "info",
+                             "close",          "kindAt",         "open read",      "info"};
     QTest::newRow("load") << true << false << false
-                          << QStringList{"open read", "info"} + reads + QStringList{"close"};
+                          << QStringList{"kindAt", "open read", "info"} + reads +
+                                 QStringList{"close"};
     QTest::newRow("save after load")
         << false << true << false
-        << QStringList{"open readWrite", "info"} + reads + writes + QStringList{"close"};
+        << QStringList{"kindAt", "open readWrite", "info"} + reads + writes + QStringList{"close"};
     QTest::newRow("save without load")
         << false << false << false
-        << QStringList{"open readWrite", "info"} + writes + QStringList{"close"};
+        << QStringList{"kindAt", "open readWrite", "info"} + writes + QStringList{"close"};
     QTest::newRow("save into a file that may only be written")
         << false << true << true
-        << QStringList{"open readWrite", "open write", "info"} + writes + QStringList{"close"};
+        << QStringList{"kindAt", "open readWrite", "open write", "info"} + writes +
+               QStringList{"close"};
 }
 
 void TestSaveState::loadAndSaveMakeOnlyTheirCalls() {

@@ -1,0 +1,58 @@
+#include "messages.h"
+
+#include <cstdio>
+
+#include "fields.h"
+#include "text.h"
+
+namespace quorvane {
+
+std::string shownName(std::string_view name) {
+    std::string shown = "\u2068";
+    while (!name.empty()) {
+        const auto character = decodeUtf8(name);
+        if (!character) {
+            shown += "\uFFFD";
+            name.remove_prefix(1);
+            continue;
+        }
+        if (isControl(character->code) || isInvisibleFormat(character->code)) {
+            char code[12];
+            std::snprintf(code, sizeof code, "<U+%04X>", unsigned(character->code));
+            shown += code;
+        } else {
+            shown += name.substr(0, character->length);
+        }
+        name.remove_prefix(character->length);
+    }
+    return shown + "\u2069";
+}
+
+std::string failureMessage(Failure failure, std::string_view name, const Error& error) {
+    const char* action = failure == Failure::load   ? "Could not load"
+                         : failure == Failure::save ? "Could not save"
+                                                    : "Nothing was written to";
+    return std::string(action) + " \"" + shownName(name) + "\".\n\n" + error.text + " (error " +
+           std::to_string(error.number) + ").";
+}
+
+std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size) {
+    const std::string quoted = "\"" + shownName(name) + "\"";
+    std::string text =
+        drift == Drift::replaced
+            ? quoted +
+                  " now leads to another file than the one that was loaded (a link to "
+                  "another file, or another file put in its place)."
+            : quoted + " was changed on disk since it was loaded.";
+    const bool shorter = size < kFieldsEnd;
+    if (shorter) {
+        text += " It now holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                ", fewer than the " + std::to_string(kFieldsEnd) + " that reach its values.";
+    }
+    text += drift == Drift::replaced ? "\n\nWrite Anyway writes your values into that file"
+                                     : "\n\nWrite Anyway writes your values into it";
+    if (shorter) text += ", lengthening it to " + std::to_string(kFieldsEnd) + " bytes with zeros";
+    return text + ". Cancel writes nothing; Load shows what the file holds now.";
+}
+
+}  // namespace quorvane

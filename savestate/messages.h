@@ -1,0 +1,32 @@
+// What the editor says when a file cannot be loaded or saved, and what it
+// asks before writing into a file that changed: the same words in the
+// desktop window and in the page. File names are shown so that they cannot
+// deceive: isolated from the text around them, with every invisible or
+// reordering character made visible.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "error.h"
+#include "statefile.h"
+
+namespace quorvane {
+
+// A file name (UTF-8, or bytes that need not be) as a message shows it:
+// between First Strong Isolate and Pop Directional Isolate, controls,
+// bidirectional and zero-width characters written as <U+202E>, and bytes
+// that are not UTF-8 as U+FFFD.
+std::string shownName(std::string_view name);
+
+enum class Failure { load, save, convert };
+
+// "Could not load "name".\n\n<reason> (error 53)." and its kin.
+std::string failureMessage(Failure failure, std::string_view name, const Error& error);
+
+// The question before writing into a file that drifted since Load; `size`
+// is the file's size as Save found it.
+std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size);
+
+}  // namespace quorvane

@@ -1,0 +1,29 @@
+// Reading UTF-8 one character at a time, for texts that need not be valid
+// UTF-8 (on POSIX a file name is bytes), and the characters that change how
+// the text around them is shown without being seen themselves.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace quorvane {
+
+struct Utf8Char {
+    char32_t code;
+    std::size_t length;  // bytes it takes
+};
+
+// The character at the start of a non-empty text, or nothing when its first
+// byte begins no valid UTF-8 sequence (cut short, overlong, a surrogate,
+// beyond U+10FFFF).
+std::optional<Utf8Char> decodeUtf8(std::string_view text);
+
+// C0 and C1 controls and DEL: a terminal obeys them, a line breaks at some.
+bool isControl(char32_t code);
+
+// Bidirectional controls (they reorder the text around them), zero-width
+// characters and line or paragraph separators.
+bool isInvisibleFormat(char32_t code);
+
+}  // namespace quorvane
