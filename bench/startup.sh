@@ -3,7 +3,10 @@
 # CMake: time from launch until the window is shown, and peak memory (VmHWM)
 # at that moment. For context also a bare window with a menu bar and a label.
 # All run in turn under one Xvfb, RUNS times each (10 by default); prints the
-# medians and the editor's ratios to both (the goal: within 1.2 of the bare one).
+# medians and the editor's ratios to both. Ends with status 1 when the editor
+# takes more than MAX_RATIO (1.10) times as long as the window with a menu bar
+# and text, so that a change that slows the start (such as a window icon whose
+# every size is sent to the X server) shows here.
 source "$(dirname "$0")/../scripts/common.sh"
 if [ "${1:-}" != "--inside" ]; then
     install_packages "${ALL_PACKAGES[@]}" xvfb xauth xdotool
@@ -60,4 +63,9 @@ done | awk -v n="$runs" '
         printf "quorvane-editor                      %8.1f ms    %8.1f MB\n", time["editor"] / 1000, rss["editor"] / 1024
         printf "editor / bare                        %8.2f       %8.2f\n", time["editor"] / time["bare"], rss["editor"] / rss["bare"]
         printf "editor / menu bar and text           %8.2f       %8.2f\n", time["editor"] / time["text"], rss["editor"] / rss["text"]
-    }'
+    }' | tee "$work/table"
+ratio=$(awk '/^editor \/ menu bar/ { print $(NF - 1) }' "$work/table")
+if awk -v r="$ratio" -v max="${MAX_RATIO:-1.10}" 'BEGIN { exit !(r > max) }'; then
+    echo "start-up: the editor takes $ratio times as long as a window with a menu bar and text (more than ${MAX_RATIO:-1.10})" >&2
+    exit 1
+fi

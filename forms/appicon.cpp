@@ -14,11 +14,14 @@ QPixmap resourcePng(const QString& path) {
 
 }  // namespace
 
-// Every size the program's Windows icon has: title bars and task bars pick
-// the one that suits the screen's scale instead of enlarging a small one.
+// The sizes title bars and task switchers use, up to 64 pixels at 200 %:
+// each picks the one that suits the screen's scale instead of enlarging a
+// small one. Larger ones would only slow the start: X11 gets every size
+// before the window maps. Launchers take theirs from the installed icon
+// theme, Windows from the .ico in the program.
 QIcon appIcon() {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (const int size : {16, 24, 32, 48, 64}) {
         icon.addPixmap(resourcePng(QStringLiteral(":/icons/quorvane-%1.png").arg(size)));
     }
     return icon;

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The application's icon, in every size from 16 to 256 pixels.
+// The window's icon, in the sizes from 16 to 64 pixels.
 QIcon appIcon();
 
 // The 80x80 picture of the About window.

@@ -193,15 +193,18 @@ void TestForms::startUpState() {
     QCOMPARE(child<QGroupBox>("Frame2")->title(), QStringLiteral("Pibbet Stats"));
     QCOMPARE(child<QGroupBox>("Frame1")->title(), QStringLiteral("Position"));
     QCOMPARE(form_->focusWidget(), box("txtUpDown"));
-    // The window icon has every size of the program's Windows icon.
+    // The window icon has the sizes of the program's Windows icon that a
+    // title bar or task switcher uses, up to 64 pixels: every size more is
+    // decoded and sent to the X server before the window maps.
     QFile ico(QStringLiteral(ICON_FILE));
     QVERIFY(ico.open(QIODevice::ReadOnly));
     const QByteArray header = ico.read(6 + 16 * 16);
     QList<QSize> icoSizes;
     for (int i = 0; i < int(quint8(header[4])); ++i) {
         const int side = quint8(header[6 + 16 * i]);  // 0 stands for 256
-        icoSizes.append(QSize(side ? side : 256, side ? side : 256));
+        if (side != 0 && side <= 64) icoSizes.append(QSize(side, side));
     }
+    QCOMPARE(icoSizes.size(), 5);
     QCOMPARE(appIcon().availableSizes(), icoSizes);
     QCOMPARE(aboutPicture().size(), QSize(80, 80));
 }
