@@ -10,6 +10,9 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <string_view>
+
+#include "layout.h"
 
 // Both windows have a fixed single border: a title and a close button, no
 // minimize or maximize, and on Windows a thin frame that offers no resizing.
@@ -28,6 +31,14 @@ inline QSize twipSize(int width, int height) {
 }
 
 inline QPoint twipPoint(int x, int y) { return {twipsToPixels(x), twipsToPixels(y)}; }
+
+inline QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+inline QSize clientSize(const layout::Window& window) {
+    return twipSize(window.width, window.height);
+}
 
 // The captions were laid out for a narrow 8 pt sans font. Arial and the
 // fonts made with its metrics (Liberation Sans, Arimo) keep every caption
@@ -51,16 +62,19 @@ inline QString designStyleSheet() {
 
 // Names a designed control and puts it at its designed place in its container.
 template <class Widget>
-Widget* place(Widget* widget, const QString& name, QRect geometry) {
-    widget->setObjectName(name);
-    widget->setGeometry(geometry);
+Widget* place(Widget* widget, const layout::Control& control) {
+    widget->setObjectName(text(control.name));
+    widget->setGeometry(twipRect(control.left, control.top, control.width, control.height));
     return widget;
 }
 
 // A straight line drawn between two points of its container.
 class LineShape final : public QWidget {
 public:
-    LineShape(QPoint from, QPoint to, QWidget* parent) : QWidget(parent) {
+    LineShape(const layout::Control& control, QWidget* parent) : QWidget(parent) {
+        setObjectName(text(control.name));
+        const QPoint from = twipPoint(control.left, control.top);
+        const QPoint to = twipPoint(control.left + control.width, control.top + control.height);
         const QRect bounds(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
                            QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
         setGeometry(bounds);

@@ -28,12 +28,9 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Quorvane Save State Editor");
-const QString kDialogTitle = QStringLiteral("Quorvane Save State Editor .ns* file");
-const QString kDialogFilter = QStringLiteral("NESticle Save State (*.st*)");
-const QString kNoFileTitle = QStringLiteral("Quorvane");
-const QString kNoFileText =
-    QStringLiteral("Please load a Pibbet File or\r\nim gonna go steal your princess.");
+using layout::control;
+constexpr const layout::Window& kForm = layout::kMainForm;
+const QString kTitle = text(kForm.title);
 
 // Limits what is typed or pasted; text set by the program bypasses validators,
 // so a loaded value longer than the limit still shows in full.
@@ -50,21 +47,23 @@ private:
     int maxLength_;
 };
 
-QLineEdit* makeBox(const QString& name, quorvane::FieldIndex field, QRect geometry,
-                   QWidget* parent) {
-    auto* box = place(new QLineEdit(parent), name, geometry);
+QLineEdit* makeBox(const layout::Control& designed, quorvane::FieldIndex field, QWidget* parent) {
+    auto* box = place(new QLineEdit(parent), designed);
     box->setValidator(new TypedLengthValidator(quorvane::kFields[field].maxTyped, box));
     box->setAcceptDrops(false);  // a dropped file goes to the window, not into a box
     return box;
 }
 
-QLabel* makeLabel(const QString& name, const QString& caption, QRect geometry, QWidget* buddy,
-                  QWidget* parent) {
-    auto* label = place(new QLabel(caption, parent), name, geometry);
+QLabel* makeLabel(const layout::Control& designed, QWidget* buddy, QWidget* parent) {
+    auto* label = place(new QLabel(text(designed.caption), parent), designed);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setBuddy(buddy);
-    buddy->setAccessibleName(caption);
+    buddy->setAccessibleName(label->text());
     return label;
+}
+
+QGroupBox* makeFrame(const layout::Control& designed, QWidget* parent) {
+    return place(new QGroupBox(text(designed.caption), parent), designed);
 }
 
 // A file chosen or dropped, with the system's own separators, so that every
@@ -124,36 +123,23 @@ MainForm::MainForm(Dialogs& dialogs, quorvane::FileOps fileOps, QWidget* parent)
 
 void MainForm::createControls() {
     auto* client = new QWidget(this);
-    client->setFixedSize(twipSize(5055, 1815));
+    client->setFixedSize(clientSize(kForm));
     setCentralWidget(client);
 
-    Frame2 = place(new QGroupBox(QStringLiteral("Pibbet Stats"), client), QStringLiteral("Frame2"),
-                   twipRect(120, 120, 2415, 1575));
-    txtLives =
-        makeBox(QStringLiteral("txtLives"), quorvane::kLives, twipRect(120, 480, 975, 285), Frame2);
-    Label2[0] = makeLabel(QStringLiteral("Label2_0"), QStringLiteral("Lives"),
-                          twipRect(120, 240, 495, 255), txtLives, Frame2);
-    txtShots = makeBox(QStringLiteral("txtShots"), quorvane::kShots, twipRect(120, 1080, 975, 285),
-                       Frame2);
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Shots"),
-                       twipRect(120, 840, 615, 255), txtShots, Frame2);
-    cmbLevel =
-        place(new QComboBox(Frame2), QStringLiteral("cmbLevel"), twipRect(1320, 480, 975, 315));
-    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("Next Level"),
-                       twipRect(1320, 240, 855, 255), cmbLevel, Frame2);
+    Frame2 = makeFrame(control(kForm, "Frame2"), client);
+    txtLives = makeBox(control(kForm, "txtLives"), quorvane::kLives, Frame2);
+    Label2[0] = makeLabel(control(kForm, "Label2_0"), txtLives, Frame2);
+    txtShots = makeBox(control(kForm, "txtShots"), quorvane::kShots, Frame2);
+    Label1 = makeLabel(control(kForm, "Label1"), txtShots, Frame2);
+    cmbLevel = place(new QComboBox(Frame2), control(kForm, "cmbLevel"));
+    Label3 = makeLabel(control(kForm, "Label3"), cmbLevel, Frame2);
 
-    Frame1 = place(new QGroupBox(QStringLiteral("Position"), client), QStringLiteral("Frame1"),
-                   twipRect(2640, 120, 2295, 1575));
-    txtUpDown = makeBox(QStringLiteral("txtUpDown"), quorvane::kUpDown,
-                        twipRect(120, 480, 975, 285), Frame1);
-    Label2[1] = makeLabel(QStringLiteral("Label2_1"), QStringLiteral("Up/Down"),
-                          twipRect(120, 240, 735, 255), txtUpDown, Frame1);
-    txtLeftRight = makeBox(QStringLiteral("txtLeftRight"), quorvane::kLeftRight,
-                           twipRect(1200, 480, 975, 285), Frame1);
-    Label2[2] = makeLabel(QStringLiteral("Label2_2"), QStringLiteral("Left/Right"),
-                          twipRect(1200, 240, 735, 255), txtLeftRight, Frame1);
-    Line1 = new LineShape(twipPoint(1200, 480), twipPoint(1080, 720), Frame1);
-    Line1->setObjectName(QStringLiteral("Line1"));
+    Frame1 = makeFrame(control(kForm, "Frame1"), client);
+    txtUpDown = makeBox(control(kForm, "txtUpDown"), quorvane::kUpDown, Frame1);
+    Label2[1] = makeLabel(control(kForm, "Label2_1"), txtUpDown, Frame1);
+    txtLeftRight = makeBox(control(kForm, "txtLeftRight"), quorvane::kLeftRight, Frame1);
+    Label2[2] = makeLabel(control(kForm, "Label2_2"), txtLeftRight, Frame1);
+    Line1 = new LineShape(control(kForm, "Line1"), Frame1);
     keepGraphicsBeneath(client);
 
     for (QWidget* control :
@@ -165,18 +151,23 @@ void MainForm::createControls() {
 }
 
 void MainForm::createMenu() {
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuLoad = mnuFile->addAction(QStringLiteral("&Load"));
-    mnuLoad->setObjectName(QStringLiteral("mnuLoad"));
-    mnuSave = mnuFile->addAction(QStringLiteral("&Save"));
-    mnuSave->setObjectName(QStringLiteral("mnuSave"));
-    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
-    mnuExit->setObjectName(QStringLiteral("mnuExit"));
-    mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuAbout = mnuHelp->addAction(QStringLiteral("About"));
-    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    const auto named = [](auto* object, const layout::MenuItem& designed) {
+        object->setObjectName(text(designed.name));
+        return object;
+    };
+    const auto addMenu = [&](const layout::MenuItem& designed) {
+        return named(menuBar()->addMenu(text(designed.caption)), designed);
+    };
+    const auto addItem = [&](QMenu* menu, const layout::MenuItem& designed) {
+        return named(menu->addAction(text(designed.caption)), designed);
+    };
+    using layout::menuItem;
+    mnuFile = addMenu(menuItem("mnuFile"));
+    mnuLoad = addItem(mnuFile, menuItem("mnuLoad"));
+    mnuSave = addItem(mnuFile, menuItem("mnuSave"));
+    mnuExit = addItem(mnuFile, menuItem("mnuExit"));
+    mnuHelp = addMenu(menuItem("mnuHelp"));
+    mnuAbout = addItem(mnuHelp, menuItem("mnuAbout"));
 
     connect(mnuLoad, &QAction::triggered, this, &MainForm::mnuLoad_Click);
     connect(mnuSave, &QAction::triggered, this, &MainForm::mnuSave_Click);
@@ -200,12 +191,15 @@ void MainForm::Form_Load() {
 }
 
 void MainForm::mnuLoad_Click() {
+    const QString filter = text(layout::kFilterName) + QStringLiteral(" (") +
+                           text(layout::kFilterPattern) + QLatin1Char(')');
     const QString chosen =
-        dialogs_.getOpenFileName(this, kDialogTitle, dialogFileName_, kDialogFilter);
+        dialogs_.getOpenFileName(this, text(layout::kDialogTitle), dialogFileName_, filter);
     if (chosen.isEmpty()) {
         // Once a file is loaded, Cancel simply keeps it and the user's edits.
         if (currentFile_.empty()) {
-            dialogs_.showMessage(this, QMessageBox::Information, kNoFileTitle, kNoFileText);
+            dialogs_.showMessage(this, QMessageBox::Information, text(layout::kNoFileTitle),
+                                 text(layout::kNoFileText));
         }
         return;
     }
@@ -315,15 +309,14 @@ void MainForm::mnuExit_Click() { QApplication::quit(); }
 
 void MainForm::mnuAbout_Click() {
     if (!aboutBox_) aboutBox_ = new AboutBox(this);
-    aboutBox_->fill({QStringLiteral("Quorvane (NES)"),
+    QStringList credits;
+    for (const std::string_view line : layout::kCredits) credits.append(text(line));
+    aboutBox_->fill({text(layout::kProgramName),
                      QStringLiteral("v%1.%2%3")
                          .arg(quorvane::kVersionMajor)
                          .arg(quorvane::kVersionMinor)
                          .arg(quorvane::kVersionRevision),
-                     QStringLiteral("Save State Editor"),
-                     {QStringLiteral("Release #4"), QString(),
-                      QStringLiteral("Huge thanks to Tarnwick for his offsets..."),
-                      QStringLiteral("Also a huge thanks to Velmorrin.")}});
+                     text(layout::kProgramType), credits});
     aboutBox_->show();
     aboutBox_->raise();
     aboutBox_->activateWindow();
