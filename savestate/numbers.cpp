@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 namespace quorvane {
 namespace {
@@ -75,18 +77,43 @@ double readDecimal(std::string_view s) {
 
     std::string number(mantissa);
     if (!exponent.empty()) number.append("e").append(exponent);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)end;
-    if (ec == std::errc::result_out_of_range) {
-        value = beyondLargest(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
-    }
+#ifdef __cpp_lib_to_chars
+    const auto parsed = detail::decimalByCharconv(number);
+#else
+    const auto parsed = detail::decimalByStream(number);
+#endif
+    double value = parsed.value_or(
+        beyondLargest(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0);
     return negative ? -value : value;
 }
 
 Error overflow(std::string text) { return {kErrOverflow, std::move(text)}; }
 
 }  // namespace
+
+namespace detail {
+
+#ifdef __cpp_lib_to_chars
+std::optional<double> decimalByCharconv(std::string_view number) {
+    double value = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) return std::nullopt;
+    return value;
+}
+#endif
+
+// The classic locale reads a point as the decimal point whatever the user's
+// locale, and rounds correctly as from_chars does.
+std::optional<double> decimalByStream(std::string_view number) {
+    std::istringstream in{std::string(number)};
+    in.imbue(std::locale::classic());
+    double value = 0;
+    in >> value;
+    if (in.fail()) return std::nullopt;  // well formed, so only out of range
+    return value;
+}
+
+}  // namespace detail
 
 double readNumber(std::string_view text) {
     std::string s;

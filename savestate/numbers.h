@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,5 +39,18 @@ struct Entries {
 
 // Converts all five entries; the error names the first field that does not fit.
 Result<Values> valuesFromEntries(const Entries& entries);
+
+namespace detail {
+
+// A well-formed decimal number ("12.5e3", without a sign) as a double, or
+// nothing when it lies beyond a double's range. By std::from_chars where the
+// C++ library converts floating-point text so; else by a stream, which gives
+// the same values.
+#ifdef __cpp_lib_to_chars
+std::optional<double> decimalByCharconv(std::string_view number);
+#endif
+std::optional<double> decimalByStream(std::string_view number);
+
+}  // namespace detail
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -44,6 +45,8 @@ private slots:
 
     void readNumber_data();
     void readNumber();
+    void decimalBothWays_data();
+    void decimalBothWays();
     void byteFromDouble_data();
     void byteFromDouble();
     void byteFromIndex_data();
@@ -228,6 +231,44 @@ void TestSaveState::readNumber() {
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(quorvane::readNumber(text.toStdString()), value);
+}
+
+void TestSaveState::decimalBothWays_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<double>("value");  // NaN: beyond the largest double
+    const double beyond = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("whole") << "12" << 12.0;
+    QTest::newRow("half") << "2.5" << 2.5;
+    QTest::newRow("point first") << ".5" << 0.5;
+    QTest::newRow("point last") << "9." << 9.0;
+    QTest::newRow("exponent") << "1e2" << 100.0;
+    QTest::newRow("negative exponent") << "25e-1" << 2.5;
+    QTest::newRow("a tenth, rounded as the compiler does") << "0.1" << 0.1;
+    QTest::newRow("17 digits") << "0.30000000000000004" << 0.30000000000000004;
+    QTest::newRow("many digits") << "123456789012345678901234567890" << 1.2345678901234568e29;
+    QTest::newRow("largest") << "1.7976931348623157e308" << 1.7976931348623157e308;
+    QTest::newRow("too large") << "1e400" << beyond;
+    QTest::newRow("too small: 0, or nothing, which reads as 0") << "1e-400" << 0.0;
+}
+
+// Where the C++ library has no std::from_chars for double (the page's), a
+// stream in the classic locale reads the same value.
+void TestSaveState::decimalBothWays() {
+    QFETCH(QString, number);
+    QFETCH(double, value);
+    const std::string text = number.toStdString();
+    const auto check = [&](std::optional<double> read) {
+        if (std::isnan(value)) {
+            QVERIFY(!read);
+        } else {
+            QCOMPARE(read.value_or(0.0), value);
+            QVERIFY(read || value == 0.0);
+        }
+    };
+    check(detail::decimalByStream(text));
+#ifdef __cpp_lib_to_chars
+    check(detail::decimalByCharconv(text));
+#endif
 }
 
 void TestSaveState::byteFromDouble_data() {
