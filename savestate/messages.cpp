@@ -1,11 +1,22 @@
 #include "messages.h"
 
-#include <cstdio>
-
 #include "fields.h"
 #include "text.h"
 
 namespace quorvane {
+
+namespace {
+
+// A code point in at least four upper-case hexadecimal digits.
+std::string hex4(char32_t code) {
+    std::string digits;
+    for (int shift = code > 0xffff ? 20 : 12; shift >= 0; shift -= 4) {
+        digits += "0123456789ABCDEF"[(code >> shift) & 0xf];
+    }
+    return digits;
+}
+
+}  // namespace
 
 std::string shownName(std::string_view name) {
     std::string shown = "\u2068";
@@ -17,9 +28,7 @@ std::string shownName(std::string_view name) {
             continue;
         }
         if (isControl(character->code) || isInvisibleFormat(character->code)) {
-            char code[12];
-            std::snprintf(code, sizeof code, "<U+%04X>", unsigned(character->code));
-            shown += code;
+            shown += "<U+" + hex4(character->code) + ">";
         } else {
             shown += name.substr(0, character->length);
         }

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <locale>
-#include <sstream>
+#include <cerrno>
+#include <cstdlib>
 
 namespace quorvane {
 namespace {
@@ -80,7 +80,7 @@ double readDecimal(std::string_view s) {
 #ifdef __cpp_lib_to_chars
     const auto parsed = detail::decimalByCharconv(number);
 #else
-    const auto parsed = detail::decimalByStream(number);
+    const auto parsed = detail::decimalByStrtod(number);
 #endif
     double value = parsed.value_or(
         beyondLargest(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0);
@@ -102,14 +102,14 @@ std::optional<double> decimalByCharconv(std::string_view number) {
 }
 #endif
 
-// The classic locale reads a point as the decimal point whatever the user's
-// locale, and rounds correctly as from_chars does.
-std::optional<double> decimalByStream(std::string_view number) {
-    std::istringstream in{std::string(number)};
-    in.imbue(std::locale::classic());
-    double value = 0;
-    in >> value;
-    if (in.fail()) return std::nullopt;  // well formed, so only out of range
+// strtod reads "." as the decimal point in the C locale, which a program has
+// until it asks for the user's (the page's C library knows no other), and
+// rounds correctly as from_chars does.
+std::optional<double> decimalByStrtod(std::string_view number) {
+    const std::string text(number);
+    errno = 0;
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (errno == ERANGE) return std::nullopt;
     return value;
 }
 

@@ -44,12 +44,12 @@ namespace detail {
 
 // A well-formed decimal number ("12.5e3", without a sign) as a double, or
 // nothing when it lies beyond a double's range. By std::from_chars where the
-// C++ library converts floating-point text so; else by a stream, which gives
-// the same values.
+// C++ library converts floating-point text so; else by strtod in the C
+// locale, which gives the same values.
 #ifdef __cpp_lib_to_chars
 std::optional<double> decimalByCharconv(std::string_view number);
 #endif
-std::optional<double> decimalByStream(std::string_view number);
+std::optional<double> decimalByStrtod(std::string_view number);
 
 }  // namespace detail
 

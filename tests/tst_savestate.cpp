@@ -251,8 +251,8 @@ void TestSaveState::decimalBothWays_data() {
     QTest::newRow("too small: 0, or nothing, which reads as 0") << "1e-400" << 0.0;
 }
 
-// Where the C++ library has no std::from_chars for double (the page's), a
-// stream in the classic locale reads the same value.
+// Where the C++ library has no std::from_chars for double (the page's),
+// strtod in the C locale reads the same value.
 void TestSaveState::decimalBothWays() {
     QFETCH(QString, number);
     QFETCH(double, value);
@@ -265,7 +265,7 @@ void TestSaveState::decimalBothWays() {
             QVERIFY(read || value == 0.0);
         }
     };
-    check(detail::decimalByStream(text));
+    check(detail::decimalByStrtod(text));
 #ifdef __cpp_lib_to_chars
     check(detail::decimalByCharconv(text));
 #endif

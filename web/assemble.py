@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Makes the page one self-contained file: the core's JavaScript and its
+WebAssembly (as base64, which the page hands to the core itself), the page's
+script and style, and its pictures go into the HTML. The
+Content-Security-Policy allows exactly these inline parts, by their hashes,
+and no connection of any kind."""
+import base64
+import hashlib
+import sys
+
+
+def sha256(text):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def data_uri(path):
+    with open(path, "rb") as picture:
+        return "data:image/png;base64," + base64.b64encode(picture.read()).decode()
+
+
+def main(template, core, wasm, editor, style, icon, picture, out):
+    with open(template, encoding="utf-8") as f:
+        page = f.read()
+    parts = {}
+    for marker, path in (("@CORE@", core), ("@EDITOR@", editor), ("@STYLE@", style)):
+        with open(path, encoding="utf-8") as f:
+            parts[marker] = f.read()
+    csp = "; ".join([
+        "default-src 'none'",
+        f"script-src {sha256(parts['@CORE@'])} {sha256(parts['@EDITOR@'])} 'wasm-unsafe-eval'",
+        f"style-src {sha256(parts['@STYLE@'])} 'unsafe-hashes'",
+        "img-src data:",
+        "connect-src 'none'",
+        "form-action 'none'",
+        "base-uri 'none'",
+    ])
+    with open(wasm, "rb") as f:
+        wasm_base64 = base64.b64encode(f.read()).decode()
+    replacements = {"@CSP@": csp, "@ICON@": data_uri(icon), "@PICTURE@": data_uri(picture),
+                    "@WASM@": wasm_base64}
+    replacements.update(parts)
+    for marker, value in replacements.items():
+        if marker not in page:
+            sys.exit(f"{template}: no {marker}")
+        page = page.replace(marker, value)
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(page)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])

@@ -1,0 +1,290 @@
+// The page's way into the save-state core: a C interface for the page's
+// JavaScript. The page reads the five field bytes of a file (and its size and
+// time of last modification) itself, hands them over here, and lets the core
+// do Load and Save exactly as on the desktop, through a FileOps over those
+// bytes: Save comes back with the bytes to write, which the page writes in
+// place or into a download. Every rule and every message is the core's.
+//
+// Strings go in as UTF-8 and come back as UTF-8 in a buffer that stays valid
+// until the next call that returns a string.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fields.h"
+#include "fileops.h"
+#include "layout.h"
+#include "messages.h"
+#include "numbers.h"
+#include "statefile.h"
+#include "version.h"
+
+namespace {
+
+using namespace quorvane;
+
+// The file as the page last looked at it: its size, time of last
+// modification, and the bytes it read at the field offsets.
+struct PageFile {
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::map<std::int64_t, std::uint8_t> bytes;
+};
+
+// What a Save asked to write: the bytes at their offsets, and the size a short
+// file grows to first.
+struct Writes {
+    std::vector<std::pair<std::int64_t, std::uint8_t>> bytes;
+    std::int64_t growTo = 0;
+};
+
+PageFile file;
+Writes writes;
+std::optional<Snapshot> loaded;  // the file as Load or the last Save left it
+Values pending{};                // the values of the Save under way
+std::string returned;            // the last string handed out
+
+const char* hand(std::string text) {
+    returned = std::move(text);
+    return returned.c_str();
+}
+
+// The core's file operations over the page's bytes. Nothing is read but the
+// field offsets the page fetched; what Save writes is collected in `writes`.
+FileOps pageFileOps() {
+    FileOps ops;
+    ops.kindAt = [](const std::filesystem::path&) -> Result<std::string> { return std::string(); };
+    ops.open = [](const std::filesystem::path&, OpenMode) -> Result<FileHandle> {
+        return FileHandle(1);
+    };
+    ops.info = [](FileHandle) -> Result<FileInfo> {
+        const std::int64_t size = std::max(file.size, writes.growTo);
+        return FileInfo{"", {0, 0, size, file.modified, false}};
+    };
+    ops.readByte = [](FileHandle, std::int64_t offset) -> Result<std::optional<std::uint8_t>> {
+        if (offset >= file.size) return std::optional<std::uint8_t>();
+        const auto byte = file.bytes.find(offset);
+        if (byte == file.bytes.end()) return Error{kErrDeviceIo, "The byte was not read"};
+        return std::optional<std::uint8_t>(byte->second);
+    };
+    ops.writeByte = [](FileHandle, std::int64_t offset, std::uint8_t byte) -> std::optional<Error> {
+        writes.bytes.emplace_back(offset, byte);
+        return std::nullopt;
+    };
+    ops.reserve = [](FileHandle, std::int64_t current, std::int64_t size) -> std::optional<Error> {
+        if (current < size) writes.growTo = size;
+        return std::nullopt;
+    };
+    ops.flush = [](FileHandle) -> std::optional<Error> { return std::nullopt; };
+    ops.close = [](FileHandle) -> std::optional<Error> { return std::nullopt; };
+    return ops;
+}
+
+std::string lookName(layout::Look look) {
+    switch (look) {
+        case layout::Look::bold:
+            return "bold";
+        case layout::Look::boldLarge:
+            return "boldLarge";
+        case layout::Look::normal:
+            break;
+    }
+    return "normal";
+}
+
+const char* kindName(layout::Kind kind) {
+    static const char* const names[] = {"frame", "label", "textBox", "list",
+                                        "line",  "picture", "button"};
+    return names[int(kind)];
+}
+
+}  // namespace
+
+extern "C" {
+
+// --- The fields and the rules for typed values -------------------------------
+
+EMSCRIPTEN_KEEPALIVE int qv_field_count() { return int(kFields.size()); }
+EMSCRIPTEN_KEEPALIVE const char* qv_field_name(int i) { return hand(std::string(kFields[i].name)); }
+EMSCRIPTEN_KEEPALIVE double qv_field_offset(int i) { return double(kFields[i].offset()); }
+EMSCRIPTEN_KEEPALIVE int qv_field_max_value(int i) { return kFields[i].maxValue; }
+EMSCRIPTEN_KEEPALIVE int qv_field_max_typed(int i) { return kFields[i].maxTyped; }
+
+EMSCRIPTEN_KEEPALIVE double qv_read_number(const char* text) { return readNumber(text); }
+
+// The byte, or -1 for error 6.
+EMSCRIPTEN_KEEPALIVE int qv_byte_from_double(double value) {
+    const auto byte = byteFromDouble(value);
+    return byte.ok() ? byte.value() : -1;
+}
+
+// The text a position box must show instead, or null when it may stay.
+EMSCRIPTEN_KEEPALIVE const char* qv_position_clamp(const char* text, int maxVal) {
+    const auto replacement = positionClamp(text, std::int16_t(maxVal));
+    return replacement ? hand(*replacement) : nullptr;
+}
+
+// --- The file as the page read it --------------------------------------------
+
+// Starts a new look at a file; its bytes at the field offsets follow.
+EMSCRIPTEN_KEEPALIVE void qv_file_begin(double size, double modified) {
+    file = {std::int64_t(size), std::int64_t(modified), {}};
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_file_byte(double offset, int byte) {
+    file.bytes[std::int64_t(offset)] = std::uint8_t(byte);
+}
+
+// --- Load --------------------------------------------------------------------
+
+// Loads the five values from the file looked at: 0, or the error number, with
+// the message from qv_message().
+EMSCRIPTEN_KEEPALIVE int qv_load(const char* name) {
+    const auto result = loadState("", pageFileOps());
+    if (!result.ok()) {
+        hand(failureMessage(Failure::load, name, result.error()));
+        return result.error().number;
+    }
+    loaded = result.value();
+    return 0;
+}
+
+// The loaded value of field i: the level list's index, or a byte.
+EMSCRIPTEN_KEEPALIVE int qv_value(int i) { return loaded ? loaded->values[i] : -1; }
+
+// Forgets the file, as Exit does on the page.
+EMSCRIPTEN_KEEPALIVE void qv_forget() {
+    loaded.reset();
+    file = {};
+    writes = {};
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_message() { return returned.c_str(); }
+
+// A failure the browser reported while reading (load 0) or writing (save 1)
+// the file, as the run-time error family numbers it: its number, with the
+// message in qv_message(). `kind` is the DOMException's name.
+EMSCRIPTEN_KEEPALIVE int qv_browser_failure(int save, const char* name, const char* kind,
+                                            const char* text) {
+    const std::string k = kind;
+    const int number = k == "NotFoundError"                                      ? kErrFileNotFound
+                       : k == "NotAllowedError" || k == "SecurityError" ||
+                               k == "NoModificationAllowedError"                 ? kErrPermissionDenied
+                       : k == "QuotaExceededError"                               ? kErrDiskFull
+                       : k == "TypeMismatchError"                                ? kErrPathFileAccess
+                                                                                 : kErrDeviceIo;
+    hand(failureMessage(save ? Failure::save : Failure::load, name, {number, text}));
+    return number;
+}
+
+// --- Save --------------------------------------------------------------------
+
+// Converts the window's entries and compares the file looked at with what Load
+// saw (unless `anyway`). 0: the bytes to write are ready (qv_write_*);
+// 1: the file drifted, the question is in qv_message(); else an error number
+// with its message. Nothing is written here: the page writes what is ready.
+EMSCRIPTEN_KEEPALIVE int qv_save(const char* name, int levelIndex, const char* lives,
+                                 const char* shots, const char* upDown, const char* leftRight,
+                                 int anyway) {
+    writes = {};
+    const auto values = valuesFromEntries({levelIndex, {lives, shots, upDown, leftRight}});
+    if (!values.ok()) {
+        hand(failureMessage(Failure::convert, name, values.error()));
+        return values.error().number;
+    }
+    const auto saved =
+        saveValues("", values.value(), anyway ? std::nullopt : loaded, pageFileOps());
+    if (!saved.ok()) {
+        writes = {};
+        hand(failureMessage(Failure::save, name, saved.error()));
+        return saved.error().number;
+    }
+    if (saved.value().drift != Drift::none) {
+        hand(driftQuestion(saved.value().drift, name, saved.value().stamp.size));
+        return 1;
+    }
+    pending = values.value();
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int qv_write_count() { return int(writes.bytes.size()); }
+EMSCRIPTEN_KEEPALIVE double qv_write_offset(int i) { return double(writes.bytes[i].first); }
+EMSCRIPTEN_KEEPALIVE int qv_write_byte(int i) { return writes.bytes[i].second; }
+// The size a short file grows to, with zeros, before the bytes are written; 0: none.
+EMSCRIPTEN_KEEPALIVE double qv_grow_to() { return double(writes.growTo); }
+
+// The page wrote the bytes: the file as it left it is what the next Save
+// compares with.
+EMSCRIPTEN_KEEPALIVE void qv_saved(double size, double modified) {
+    loaded = Snapshot{pending, {0, 0, std::int64_t(size), std::int64_t(modified), false}};
+}
+
+// --- The windows as designed ---------------------------------------------------
+
+// One line per control of window 0 (main) or 1 (About): name, kind,
+// container, caption, left, top, width, height (twips), tab, buddy, look,
+// hidden; separated by tabs.
+EMSCRIPTEN_KEEPALIVE const char* qv_layout(int which) {
+    const layout::Window& window = which == 0 ? layout::kMainForm : layout::kAboutBox;
+    std::string text = std::string(window.name) + '\t' + std::string(window.title) + '\t' +
+                       std::to_string(window.width) + '\t' + std::to_string(window.height) + '\n';
+    for (const layout::Control& c : window.controls) {
+        for (const std::string& cell :
+             {std::string(c.name), std::string(kindName(c.kind)), std::string(c.container),
+              std::string(c.caption), std::to_string(c.left), std::to_string(c.top),
+              std::to_string(c.width), std::to_string(c.height), std::to_string(c.tab),
+              std::string(c.buddy), lookName(c.look), std::string(c.hidden ? "1" : "0")}) {
+            text += cell + '\t';
+        }
+        text.back() = '\n';
+    }
+    return hand(text);
+}
+
+// One line per menu item: name, caption with its "&", menu.
+EMSCRIPTEN_KEEPALIVE const char* qv_menu() {
+    std::string text;
+    for (const layout::MenuItem& item : layout::kMenu) {
+        text += std::string(item.name) + '\t' + std::string(item.caption) + '\t' +
+                std::string(item.menu) + '\n';
+    }
+    return hand(text);
+}
+
+// The fixed texts: 0 dialog title, 1 filter name, 2 filter pattern, 3 title
+// and 4 text of the no-file message, 5 program name, 6 program type,
+// 7 version label, 8 credits (lines joined by line feeds).
+EMSCRIPTEN_KEEPALIVE const char* qv_text(int which) {
+    switch (which) {
+        case 0:
+            return hand(std::string(layout::kDialogTitle));
+        case 1:
+            return hand(std::string(layout::kFilterName));
+        case 2:
+            return hand(std::string(layout::kFilterPattern));
+        case 3:
+            return hand(std::string(layout::kNoFileTitle));
+        case 4:
+            return hand(std::string(layout::kNoFileText));
+        case 5:
+            return hand(std::string(layout::kProgramName));
+        case 6:
+            return hand(std::string(layout::kProgramType));
+        case 7:
+            return hand("v" + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
+                        std::to_string(kVersionRevision));
+        default:
+            break;
+    }
+    std::string credits;
+    for (const std::string_view line : layout::kCredits) credits += std::string(line) + '\n';
+    credits.pop_back();
+    return hand(credits);
+}
+
+}  // extern "C"
