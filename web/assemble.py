@@ -28,7 +28,7 @@ def main(template, core, wasm, editor, style, icon, picture, out):
     csp = "; ".join([
         "default-src 'none'",
         f"script-src {sha256(parts['@CORE@'])} {sha256(parts['@EDITOR@'])} 'wasm-unsafe-eval'",
-        f"style-src {sha256(parts['@STYLE@'])} 'unsafe-hashes'",
+        f"style-src {sha256(parts['@STYLE@'])}",
         "img-src data:",
         "connect-src 'none'",
         "form-action 'none'",
