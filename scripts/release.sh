@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes every release artefact of this tree into release/ (or --out DIR): the
 # Debian source package and the binary packages, built in a clean Debian 12
-# and tested there (scripts/build-deb.sh --clean), and the Windows zip and
-# installer (scripts/build-windows.sh), with SHA256SUMS beside them. Every
+# and tested there (scripts/build-deb.sh --clean), the Windows zip and
+# installer (scripts/build-windows.sh), and the page (scripts/build-web.sh),
+# with SHA256SUMS beside them. Every
 # artefact carries the time of the newest debian/changelog entry, so the same
 # commit gives the same files wherever and whenever it is built.
 source "$(dirname "$0")/common.sh"
@@ -27,4 +28,6 @@ fi
 rm -f "$OUT"/*.buildinfo "$OUT"/*.changes
 "$ROOT/scripts/build-windows.sh"
 cp "$ROOT"/build-windows/quorvane-editor-*-win64.zip "$ROOT"/build-windows/quorvane-editor-*-win64.exe "$OUT/"
+"$ROOT/scripts/build-web.sh"
+cp "$ROOT/build-web/quorvane-editor.html" "$OUT/"
 (cd "$OUT" && sha256sum -- * >SHA256SUMS && cat SHA256SUMS)

@@ -518,7 +518,7 @@ let aboutBox = null;
 function mnuAbout_Click() {
     if (!aboutBox) {
         aboutBox = document.createElement('dialog');
-        aboutBox.className = 'window about';
+        aboutBox.className = 'window';
         const title = document.createElement('div');
         title.className = 'titlebar';
         const client = document.createElement('div');
