@@ -594,9 +594,11 @@ function dropLoads() {
         event.preventDefault();
         const items = [...event.dataTransfer.items].filter((item) => item.kind === 'file');
         if (items.length !== 1) return;
+        // Both before the first await: after it the dropped items are gone.
+        const dropped = items[0].getAsFile();
         const handle = await items[0].getAsFileSystemHandle?.();
         if (handle && handle.kind !== 'file') return;
-        const file = handle ? await handle.getFile() : items[0].getAsFile();
+        const file = handle ? await handle.getFile() : dropped;
         if (file) await loadFile(file, handle || undefined);
     });
 }

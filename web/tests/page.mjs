@@ -542,17 +542,25 @@ const tests = {
         await close(page);
     },
 
+    // As Chromium drops (with a handle to write in place) and as other
+    // browsers do (a file only).
     async droppedFileLoads() {
-        const page = await open({ noFileSystemAccess: true });
-        const file = fixture('dropped.st7', makeState(9000, EXAMPLE));
-        const session = await page.createCDPSession();
-        const data = { items: [], files: [file], dragOperationsMask: 1 };
-        for (const type of ['dragEnter', 'dragOver', 'drop']) {
-            await session.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+        for (const withHandle of [true, false]) {
+            const page = await open({ noFileSystemAccess: true });
+            if (!withHandle) {
+                await page.evaluate(() => { delete DataTransferItem.prototype.getAsFileSystemHandle; });
+            }
+            const file = fixture('dropped.st7', makeState(9000, EXAMPLE));
+            const session = await page.createCDPSession();
+            const data = { items: [], files: [file], dragOperationsMask: 1 };
+            for (const type of ['dragEnter', 'dragOver', 'drop']) {
+                await session.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+            }
+            await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+            assert.deepEqual(await shown(page), [12, '5', '0', '128', '64']);
+            assert.match(await status(page), withHandle ? /Save writes into it/ : /as a download/);
+            await close(page);
         }
-        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
-        assert.deepEqual(await shown(page), [12, '5', '0', '128', '64']);
-        await close(page);
     },
 
     // At 100 %, 150 % and 200 % nothing is cut off: every caption fits its
