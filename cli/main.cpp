@@ -206,6 +206,10 @@ int run(std::vector<std::string> arguments) {
             ->type_name("N");
     }
 
+    // "/?" asks for help, as Windows users are used to.
+    for (auto it = arguments.begin() + 1; it != arguments.end() && *it != "--"; ++it) {
+        if (*it == "/?") *it = "--help";
+    }
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     try {

@@ -14,19 +14,64 @@ PACKAGES=(
 )
 
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
-# Only what the two programs and their tests use; the host's Qt tools (moc, rcc)
-# must be the same version. The prefix built into the libraries is a fixed
-# name, not the cache's path, and so are the source paths (see build_qt):
-# programs linked with it are the same bytes on every machine.
+# Only what the two programs and their tests use, optimised for size; the
+# host's Qt tools (moc, rcc) must be the same version. The prefix built into
+# the libraries is a fixed name, not the cache's path, and so are the source
+# paths (see build_qt): programs linked with it are the same bytes on every
+# machine. What stays on that the editor does not call itself: the native
+# style and file dialog (and what the dialog class needs: item views, a
+# file-system model, a completer), accessibility, HarfBuzz shaping, high DPI,
+# drag and drop, style sheets, the clipboard; QProcess, QTemporaryDir and
+# regular expressions for the tests.
 QT_OPTIONS=(
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/qt
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
-    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF
-    -DFEATURE_dynamicgl=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
-    -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_zstd=OFF
-    -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_tabletevent=OFF
+    -DFEATURE_optimize_size=ON -DFEATURE_optimize_full=OFF
+    # Modules and system parts
+    -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF
+    -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
+    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_icu=OFF
+    -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_freetype=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF
+    # Core
+    -DFEATURE_mimetype=OFF -DFEATURE_xmlstream=OFF -DFEATURE_xmlstreamreader=OFF
+    -DFEATURE_xmlstreamwriter=OFF -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF
+    -DFEATURE_jalalicalendar=OFF -DFEATURE_hijricalendar=OFF -DFEATURE_islamiccivilcalendar=OFF
+    -DFEATURE_sha3_fast=OFF -DFEATURE_zstd=OFF
+    # Gui
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_imageformat_bmp=OFF
+    -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF -DFEATURE_movie=OFF
+    -DFEATURE_picture=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
+    -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+    -DFEATURE_undocommand=OFF -DFEATURE_undostack=OFF -DFEATURE_undogroup=OFF
+    -DFEATURE_systemtrayicon=OFF -DFEATURE_whatsthis=OFF -DFEATURE_sessionmanager=OFF
+    -DFEATURE_tabletevent=OFF -DFEATURE_tuiotouch=OFF -DFEATURE_imageio_text_loading=OFF
+    -DFEATURE_image_heuristic_mask=OFF
+    # Widgets
+    -DFEATURE_style_fusion=OFF -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF
+    -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF -DFEATURE_toolbar=OFF
+    -DFEATURE_statusbar=OFF -DFEATURE_statustip=OFF -DFEATURE_sizegrip=OFF
+    -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_spinbox=OFF
+    -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_fontcombobox=OFF
+    -DFEATURE_progressdialog=OFF -DFEATURE_progressbar=OFF -DFEATURE_inputdialog=OFF
+    -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF -DFEATURE_commandlinkbutton=OFF
+    -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF
+    -DFEATURE_textbrowser=OFF -DFEATURE_splashscreen=OFF -DFEATURE_undoview=OFF
+    -DFEATURE_columnview=OFF -DFEATURE_tableview=OFF -DFEATURE_tablewidget=OFF
+    -DFEATURE_treewidget=OFF -DFEATURE_listwidget=OFF -DFEATURE_toolbox=OFF
+    -DFEATURE_tabwidget=OFF -DFEATURE_tabbar=OFF -DFEATURE_syntaxhighlighter=OFF
+    -DFEATURE_keysequenceedit=OFF -DFEATURE_datawidgetmapper=OFF -DFEATURE_rubberband=OFF
+    # Qt Test
+    -DFEATURE_itemmodeltester=OFF
+)
+
+# What must stay on for the programs and their tests.
+QT_NEEDED=(
+    mainwindow menubar lineedit combobox groupbox label pushbutton messagebox filedialog
+    validator style_windowsvista style_stylesheet accessibility harfbuzz highdpiscaling
+    draganddrop clipboard shortcut settings commandlineparser process temporaryfile
+    regularexpression
 )
 
 # The cache's folder for this Qt: a new version, other options, another
@@ -63,7 +108,7 @@ build_qt() {
         echo "Qt for Windows from the cache: $prefix"
         return 0
     fi
-    echo "Building Qt $QT_VERSION for Windows into $prefix (once; 20 to 30 minutes)"
+    echo "Building Qt $QT_VERSION for Windows into $prefix (once; about 20 minutes)"
     work="$(mktemp -d)"
     fetch_qt_source "$work"
     # Nothing of this build's folder or time goes into the libraries: the
@@ -76,6 +121,13 @@ build_qt() {
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_C_FLAGS="$paths" -DCMAKE_CXX_FLAGS="$paths" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         "${QT_OPTIONS[@]}"
+    # A feature switched off takes those that need it with it: what the
+    # programs use must have stayed on.
+    local feature
+    for feature in "${QT_NEEDED[@]}"; do
+        grep -qx "QT_FEATURE_$feature:INTERNAL=ON" "$work/build/CMakeCache.txt" ||
+            { echo "Qt for Windows: feature $feature is off; a switch above needs it" >&2; exit 1; }
+    done
     cmake --build "$work/build"
     rm -rf "$prefix"
     cmake --install "$work/build" --prefix "$prefix"

@@ -437,6 +437,9 @@ void TestCli::helpAndVersion() {
     const Run help = run({"--help"});
     QCOMPARE(help.code, 0);
     QVERIFY(help.out.contains("show") && help.out.contains("set"));
+    const Run windowsHelp = run({"/?"});  // as Windows users ask
+    QCOMPARE(windowsHelp.code, 0);
+    QCOMPARE(windowsHelp.out, help.out);
     const Run setHelp = run({"set", "--help"});
     QCOMPARE(setHelp.code, 0);
     for (const char* option : {"--level", "--lives", "--shots", "--up-down", "--left-right"}) {
