@@ -217,29 +217,69 @@ close_editor() {
     return 1
 }
 
+# A Windows path as Unix sees it in the Wine prefix.
+unix_path() { winepath -u "$1" 2>/dev/null; }
+
+# The registry hive and folders of an install for the current user (user) or
+# for all users (all).
+hive() { [ "$1" = all ] && echo HKLM || echo HKCU; }
+install_dir() {
+    if [ "$1" = all ]; then
+        echo 'C:\Program Files\Quorvane Save State Editor'
+    else
+        echo "$(wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\Quorvane Save State Editor"
+    fi
+}
+start_menu() {
+    local folder='%APPDATA%'
+    [ "$1" = all ] && folder='%ProgramData%'
+    echo "$(wine cmd /c echo "$folder" | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\Quorvane Save State Editor"
+}
+
+fail() { echo "installer: $*" >&2; exit 1; }
+
 # Apps & features: what Windows lists for the program, with the types it reads.
 check_uninstall_entry() {
-    local entry
-    entry="$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\quorvane-editor' | tr -d '\r')"
-    echo "$entry"
-    local dir='C:\Program Files\Quorvane Save State Editor'
+    local mode="$1" dir="$2" entry
+    entry="$(wine reg query "$(hive "$mode")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor" | tr -d '\r')"
     for line in "DisplayName    REG_SZ    Quorvane Save State Editor" \
         "DisplayVersion    REG_SZ    ${VERSION}" \
+        "Publisher    REG_SZ    Quorvane Save State Editor developers" \
         "DisplayIcon    REG_SZ    $dir\quorvane-editor.exe" \
         "InstallLocation    REG_SZ    $dir" \
         "UninstallString    REG_SZ    \"$dir\Uninstall.exe\"" \
         "QuietUninstallString    REG_SZ    \"$dir\Uninstall.exe\" /S" \
         "URLInfoAbout    REG_SZ    https://quorvane.example.org" \
         "NoModify    REG_DWORD    0x1" "NoRepair    REG_DWORD    0x1"; do
-        grep -qxF "    $line" <<<"$entry" || { echo "installer: Apps & features lacks: $line" >&2; exit 1; }
+        grep -qxF "    $line" <<<"$entry" || fail "Apps & features lacks: $line"
     done
     grep -qE '^    EstimatedSize    REG_DWORD    0x[0-9a-f]{4,}$' <<<"$entry" ||
-        { echo "installer: Apps & features has no size" >&2; exit 1; }
+        fail "Apps & features has no size"
+}
+
+# The installed copy of `mode` at `dir`: its files, its Start-menu entry that
+# starts the editor, its "Open with" for .st0 to .st9, its Apps & features.
+check_installed() {
+    local mode="$1" dir="$2" unix menu classes
+    unix="$(unix_path "$dir")"
+    menu="$(unix_path "$(start_menu "$mode")")"
+    classes="$(hive "$mode")\\Software\\Classes"
+    for file in quorvane-editor.exe quorvane-state.exe LICENSE.txt Uninstall.exe; do
+        [ -f "$unix/$file" ] || fail "$file is missing in $dir"
+    done
+    [ -f "$menu/Quorvane Save State Editor.lnk" ] || fail "no Start-menu entry"
+    wine reg query "$classes\\QuorvaneEditor.SaveState\\shell\\open\\command" |
+        grep -qF "$dir\\quorvane-editor.exe\" \"%1\"" || fail "no open command"
+    for digit in 0 1 2 3 4 5 6 7 8 9; do
+        wine reg query "$classes\\.st$digit\\OpenWithProgids" /v QuorvaneEditor.SaveState >/dev/null ||
+            fail ".st$digit is not associated"
+    done
+    check_uninstall_entry "$mode" "$dir"
 }
 
 # The Start-menu entry starts the editor.
 check_start_menu_entry() {
-    wine start "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quorvane Save State Editor\\Quorvane Save State Editor.lnk"
+    wine start "$(start_menu "$1")\\Quorvane Save State Editor.lnk"
     editor_window >/dev/null
     close_editor
 }
@@ -252,8 +292,8 @@ check_open_with() {
     state="$(mktemp -d)"
     file="$state/slot.st3"
     head -c 9000 /dev/zero >"$file"
-    wine "$1" set "$(winepath -w "$file")" --level 12 --lives 5 --shots 7 --up-down 128 --left-right 64
-    command="$(wine reg query 'HKLM\Software\Classes\QuorvaneEditor.SaveState\shell\open\command' /ve |
+    wine "$2" set "$(winepath -w "$file")" --level 12 --lives 5 --shots 7 --up-down 128 --left-right 64
+    command="$(wine reg query "$(hive "$1")\\Software\\Classes\\QuorvaneEditor.SaveState\\shell\\open\\command" /ve |
         tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')"
     eval "args=($command)"
     wine "${args[0]}" "${args[1]/\%1/$(winepath -w "$file")}" &
@@ -268,7 +308,7 @@ check_open_with() {
     wait "$editor"
     [ "$(od -An -tu1 -j8277 -N27 "$file" | tr -s ' \n' ' ')" = \
         " 12 0 5 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 200 0 64 " ] ||
-        { echo "installer: Open with did not show the save state's values" >&2; exit 1; }
+        fail "Open with did not show the save state's values"
     rm -rf "$state"
 }
 
@@ -281,47 +321,123 @@ snapshot() {
         sort) >"$1.files"
 }
 
-# The installer, silently, into the Wine prefix: the programs, the Start-menu
-# entry and the "Open with" association are there; after the uninstaller,
-# the system is as it was before, registry and files alike.
-check_installer() {
-    local installer dir="$WINEPREFIX/drive_c/Program Files/Quorvane Save State Editor"
-    local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvane Save State Editor"
-    local progid='HKLM\Software\Classes\QuorvaneEditor.SaveState' state
-    installer="$(ls "$BUILD"/quorvane-editor-*-win64.exe)"
-    state="$(mktemp -d)"
-    snapshot "$state/before"
-    wine "$installer" /S
-    wineserver --wait
-    # A silent install shows no last page, so it starts nothing.
-    ! xdotool search --name '^Quorvane Save State Editor$' >/dev/null 2>&1 ||
-        { echo "installer: a silent install started the editor" >&2; exit 1; }
-    for file in quorvane-editor.exe quorvane-state.exe LICENSE.txt Uninstall.exe; do
-        [ -f "$dir/$file" ] || { echo "installer: $file is missing" >&2; exit 1; }
+same_as_before() {
+    snapshot "$STATE/after"
+    for part in machine user files; do
+        diff "$STATE/before.$part" "$STATE/after.$part" >&2 || fail "$1 left this behind ($part)"
     done
-    [ -f "$menu/Quorvane Save State Editor.lnk" ] || { echo "installer: no Start-menu entry" >&2; exit 1; }
-    wine reg query "$progid\shell\open\command" | grep -q 'quorvane-editor.exe" "%1"' ||
-        { echo "installer: no open command" >&2; exit 1; }
-    for digit in 0 1 2 3 4 5 6 7 8 9; do
-        wine reg query "HKLM\Software\Classes\.st$digit\OpenWithProgids" /v QuorvaneEditor.SaveState >/dev/null ||
-            { echo "installer: .st$digit is not associated" >&2; exit 1; }
-    done
-    check_uninstall_entry
-    check_start_menu_entry
-    check_open_with "$dir/quorvane-state.exe"
+}
+
+INSTALLER_TITLE='Quorvane Save State Editor Setup'
+
+# Runs the installer with these switches; its exit status.
+install() {
+    local status=0
+    LC_ALL=C.UTF-8 wine "$INSTALLER" "$@" || status=$?
     wineserver --wait
-    wine "$dir/Uninstall.exe" /S
+    return "$status"
+}
+
+uninstall() {
+    LC_ALL=C.UTF-8 wine "$(unix_path "$1")/Uninstall.exe" /S
     wineserver --wait
     sleep 2 # the uninstaller runs on from a copy of itself
     wineserver --wait
-    snapshot "$state/after"
-    for part in machine user files; do
-        diff "$state/before.$part" "$state/after.$part" >&2 ||
-            { echo "uninstaller left this behind ($part)" >&2; exit 1; }
+}
+
+# The installer as a user meets it, under Wine: silently and through its
+# pages, for the current user and for all users, into a folder of one's own
+# and upgraded there, while the editor runs, and cancelled; each time the
+# uninstaller leaves the system as it was before, registry and files alike.
+check_installer() {
+    INSTALLER="$(ls "$BUILD"/quorvane-editor-*-win64.exe)"
+    STATE="$(mktemp -d)"
+    snapshot "$STATE/before"
+    local mine all custom='C:\Programme Ü\Quorvane'
+    mine="$(install_dir user)"
+    all="$(install_dir all)"
+
+    # For the current user by default, without administrator rights; a silent
+    # install shows no last page, so it starts nothing.
+    install /S
+    ! xdotool search --name '^Quorvane Save State Editor$' >/dev/null 2>&1 ||
+        fail "a silent install started the editor"
+    check_installed user "$mine"
+    check_start_menu_entry user
+    check_open_with user "$(unix_path "$mine")/quorvane-state.exe"
+    # An upgrade while the editor runs stops before anything changes.
+    local editor before
+    before="$(sha256sum "$(unix_path "$mine")/quorvane-editor.exe")"
+    wine "$(unix_path "$mine")/quorvane-editor.exe" &
+    editor=$!
+    editor_window >/dev/null
+    if install /S; then fail "an upgrade went on while the editor ran"; fi
+    [ "$(sha256sum "$(unix_path "$mine")/quorvane-editor.exe")" = "$before" ] ||
+        fail "an upgrade changed the copy of a running editor"
+    check_installed user "$mine"
+    close_editor
+    wait "$editor" || true
+    # Cancel on the first page leaves the copy there as it was.
+    LC_ALL=C.UTF-8 wine "$INSTALLER" &
+    local setup=$!
+    for _ in $(seq 60); do
+        xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" >/dev/null 2>&1 && break
+        sleep 1
     done
-    rm -rf "$state"
-    echo "installer: installs, starts from the Start menu and from Open with, and uninstalls," \
-        "leaving nothing behind"
+    xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" windowfocus --sync key Escape
+    sleep 1
+    xdotool key Return  # "Are you sure you want to quit?" Yes
+    wait "$setup" || true
+    check_installed user "$mine"
+    uninstall "$mine"
+    same_as_before "the uninstaller"
+
+    # Into a folder of one's own, whose parent is new too; the next version
+    # finds it there and goes there, leaving nothing elsewhere.
+    install /S "/D=$custom"
+    check_installed user "$custom"
+    install /S
+    check_installed user "$custom"
+    [ ! -e "$(unix_path "$mine")" ] || fail "the upgrade left a copy in $mine"
+    uninstall "$custom"
+    [ ! -e "$(unix_path 'C:\Programme Ü')" ] || fail "the uninstaller left C:\\Programme Ü"
+    same_as_before "an upgrade in a folder of one's own"
+
+    # For all users.
+    install /S /ALLUSERS
+    check_installed all "$all"
+    check_start_menu_entry all
+    uninstall "$all"
+    same_as_before "the uninstaller of an install for all users"
+
+    # Through its pages with the keyboard: Welcome, License, Users, Folder,
+    # then the last page starts the editor.
+    LC_ALL=C.UTF-8 wine "$INSTALLER" &
+    setup=$!
+    for page in 1 2 3 4; do
+        for _ in $(seq 60); do
+            xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" >/dev/null 2>&1 && break
+            sleep 1
+        done
+        xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" windowfocus --sync key Return
+        sleep 2
+    done
+    for _ in $(seq 60); do
+        [ -f "$(unix_path "$mine")/Uninstall.exe" ] && break
+        sleep 1
+    done
+    sleep 2
+    xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" windowfocus --sync key Return  # Finish, Run
+    editor_window >/dev/null || fail "the last page did not start the editor"
+    wait "$setup" || true
+    close_editor
+    check_installed user "$mine"
+    uninstall "$mine"
+    same_as_before "the uninstaller after an install through the pages"
+    rm -rf "$STATE"
+    echo "installer: for the current user and for all users, silently and through its pages," \
+        "upgraded in a folder of one's own, refused while the editor runs, cancelled;" \
+        "the uninstaller leaves nothing behind"
 }
 
 install_packages "${PACKAGES[@]}"

@@ -3,17 +3,57 @@
 # Debian source package and the binary packages, built in a clean Debian 12
 # and tested there (scripts/build-deb.sh --clean), the Windows zip and
 # installer (scripts/build-windows.sh), and the page (scripts/build-web.sh),
-# with SHA256SUMS beside them. Every
-# artefact carries the time of the newest debian/changelog entry, so the same
-# commit gives the same files wherever and whenever it is built.
+# with SHA256SUMS beside them. Every artefact carries the time of the newest
+# debian/changelog entry, so the same commit gives the same files wherever and
+# whenever it is built.
+#
+# With --sign CERT.p12 the Windows programs, the uninstaller and the installer
+# are signed with Authenticode (SHA-256): the certificate's password comes
+# from --password-file FILE, else from QUORVANE_SIGN_PASSWORD, else it is asked
+# for; never from the command line. --timestamp URL adds a time stamp from
+# that server. Signed files carry the time of signing, so only unsigned
+# releases are the same bytes on every build.
 source "$(dirname "$0")/common.sh"
 
+usage() {
+    echo "usage: $0 [--out DIR] [--sign CERT.p12 [--password-file FILE] [--timestamp URL]]" >&2
+    exit 2
+}
 OUT="$ROOT/release"
-case "$#:${1:-}" in
-0:) ;;
-2:--out) OUT="$(realpath -m -- "$2")" ;;
-*) echo "usage: $0 [--out DIR]" >&2 && exit 2 ;;
-esac
+cert="" password_file="" timestamp=""
+while [ $# -gt 0 ]; do
+    [ $# -ge 2 ] || usage
+    case "$1" in
+    --out) OUT="$(realpath -m -- "$2")" ;;
+    --sign) cert="$(realpath -- "$2")" ;;
+    --password-file) password_file="$(realpath -- "$2")" ;;
+    --timestamp) timestamp="$2" ;;
+    *) usage ;;
+    esac
+    shift 2
+done
+[ -n "$cert" ] || [ -z "$password_file$timestamp" ] || usage
+
+if [ -n "$cert" ]; then
+    [ -r "$cert" ] || { echo "$0: cannot read $cert" >&2; exit 1; }
+    install_packages osslsigncode
+    secret="$(mktemp -d)"
+    trap 'rm -rf "$secret"' EXIT
+    if [ -z "$password_file" ]; then
+        password_file="$secret/password"
+        if [ -n "${QUORVANE_SIGN_PASSWORD+set}" ]; then
+            printf '%s' "$QUORVANE_SIGN_PASSWORD" >"$password_file"
+        else
+            read -r -s -p "Password of $cert: " password && echo
+            printf '%s' "$password" >"$password_file"
+        fi
+    fi
+    # The certificate opens with that password before anything is built.
+    openssl pkcs12 -in "$cert" -passin "file:$password_file" -noout 2>/dev/null ||
+        { echo "$0: $cert does not open with that password" >&2; exit 1; }
+    export QUORVANE_SIGN_CERT="$cert" QUORVANE_SIGN_PASSWORD_FILE="$password_file"
+    export QUORVANE_SIGN_TIMESTAMP="$timestamp"
+fi
 
 # A folder is emptied only of an earlier release made here; anything else in
 # it is the user's, and stays.
