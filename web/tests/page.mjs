@@ -129,6 +129,20 @@ async function privateFile(page, name) {
     }, name));
 }
 
+// Loads a file of the origin-private file system through File > Load, as if
+// picked, and waits for its Lives to show.
+async function loadPrivateFile(page, name, bytes) {
+    await putPrivateFile(page, name, bytes);
+    await page.evaluate((name) => { window.picked = name; }, name);
+    await menu(page, 'mnuFile', 'mnuLoad');
+    const lives = String(bytes.length > OFFSETS.lives ? bytes[OFFSETS.lives] : 0);
+    await page.waitForFunction((lives) => document.getElementById('txtLives').value === lives, {}, lives);
+}
+
+async function saved(page) {
+    await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
+}
+
 // --- The window, as a user works it ------------------------------------------------
 
 async function menu(page, menuId, itemId) {
@@ -405,14 +419,11 @@ const tests = {
     async savesInPlaceOnlyTheFiveBytes() {
         const page = await open({ served: true });
         const before = makeState(9000, EXAMPLE);
-        await putPrivateFile(page, 'slot.st0', before);
-        await page.evaluate(() => { window.picked = 'slot.st0'; });
-        await menu(page, 'mnuFile', 'mnuLoad');
-        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        await loadPrivateFile(page, 'slot.st0', before);
         await typeInto(page, 'txtLives', '9');
         await typeInto(page, 'txtUpDown', '300');
         await menu(page, 'mnuFile', 'mnuSave');
-        await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
+        await saved(page);
         const after = await privateFile(page, 'slot.st0');
         assert.deepEqual(differences(before, after), [OFFSETS.lives, OFFSETS.upDown]);
         assert.equal(after[OFFSETS.lives], 9);
@@ -422,7 +433,7 @@ const tests = {
         await page.evaluate(() => { document.getElementById('status').textContent = ''; });
         await pressAlt(page, 'f');
         await page.keyboard.press('s');
-        await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
+        await saved(page);
         assert.equal(await page.$('#messagebox[open]'), null);
         assert.equal((await privateFile(page, 'slot.st0'))[OFFSETS.shots], 3);
         await close(page);
@@ -430,10 +441,7 @@ const tests = {
 
     async aChangedFileMakesSaveAsk() {
         const page = await open({ served: true });
-        await putPrivateFile(page, 'slot.st3', makeState(9000, EXAMPLE));
-        await page.evaluate(() => { window.picked = 'slot.st3'; });
-        await menu(page, 'mnuFile', 'mnuLoad');
-        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        await loadPrivateFile(page, 'slot.st3', makeState(9000, EXAMPLE));
         await typeInto(page, 'txtLives', '9');
         // The emulator saves the slot again.
         await new Promise((resolve) => setTimeout(resolve, 20));
@@ -454,7 +462,7 @@ const tests = {
         await menu(page, 'mnuFile', 'mnuSave');
         await message(page);
         await answer(page, 'Write Anyway');
-        await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
+        await saved(page);
         const written = await privateFile(page, 'slot.st3');
         assert.deepEqual(differences(changed, written), Object.values(OFFSETS));
         assert.deepEqual(Object.values(OFFSETS).map((o) => written[o]), [12, 9, 0, 128, 64]);
@@ -464,13 +472,10 @@ const tests = {
     async aShortFileIsLengthenedToItsLastField() {
         const page = await open({ served: true });
         const before = makeState(100, {});
-        await putPrivateFile(page, 'short.st0', before);
-        await page.evaluate(() => { window.picked = 'short.st0'; });
-        await menu(page, 'mnuFile', 'mnuLoad');
-        await page.waitForFunction(() => document.getElementById('txtLives').value === '0');
+        await loadPrivateFile(page, 'short.st0', before);
         await typeInto(page, 'txtLives', '7');
         await menu(page, 'mnuFile', 'mnuSave');
-        await page.waitForFunction(() => /^Saved/.test(document.getElementById('status').textContent));
+        await saved(page);
         const after = await privateFile(page, 'short.st0');
         assert.equal(after.length, 8304);
         assert.deepEqual([...after.slice(0, 100)], [...before]);
@@ -484,10 +489,7 @@ const tests = {
     async overflowStopsSaveBeforeAnything() {
         const page = await open({ served: true });
         const before = makeState(9000, EXAMPLE);
-        await putPrivateFile(page, 'slot.st4', before);
-        await page.evaluate(() => { window.picked = 'slot.st4'; });
-        await menu(page, 'mnuFile', 'mnuLoad');
-        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        await loadPrivateFile(page, 'slot.st4', before);
         await typeInto(page, 'txtLives', '-1');
         await typeInto(page, 'txtShots', '7');
         await menu(page, 'mnuFile', 'mnuSave');
