@@ -142,9 +142,9 @@ void MainForm::createControls() {
     Line1 = new LineShape(control(kForm, "Line1"), Frame1);
     keepGraphicsBeneath(client);
 
-    for (QWidget* control :
+    for (QWidget* field :
          std::initializer_list<QWidget*>{txtLives, txtShots, cmbLevel, txtUpDown, txtLeftRight}) {
-        control->installEventFilter(this);
+        field->installEventFilter(this);
     }
     connect(txtUpDown, &QLineEdit::textChanged, this, &MainForm::txtUpDown_Change);
     connect(txtLeftRight, &QLineEdit::textChanged, this, &MainForm::txtLeftRight_Change);

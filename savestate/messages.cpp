@@ -46,7 +46,8 @@ std::string failureMessage(Failure failure, std::string_view name, const Error& 
 }
 
 std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size) {
-    const std::string quoted = "\"" + shownName(name) + "\"";
+    std::string quoted = "\"";
+    quoted += shownName(name) + '"';
     std::string text =
         drift == Drift::replaced
             ? quoted +

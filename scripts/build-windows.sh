@@ -10,7 +10,7 @@ PACKAGES=(
     cmake ninja-build dpkg-dev xz-utils
     qt6-base-dev qt6-base-dev-tools libcli11-dev nlohmann-json3-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 nsis zip fonts-liberation xvfb xauth xdotool
+    wine wine64 nsis zip fonts-liberation xvfb xauth xdotool osslsigncode openssl
 )
 
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
@@ -22,7 +22,12 @@ TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
 # style and file dialog (and what the dialog class needs: item views, a
 # file-system model, a completer), accessibility, HarfBuzz shaping, high DPI,
 # drag and drop, style sheets, the clipboard; QProcess, QTemporaryDir and
-# regular expressions for the tests.
+# regular expressions for the tests. Some stay for Qt's own sake: the tool bar
+# (Qt 6.4 builds its compatibility code for QToolBar whether it is on or
+# off), FreeType (the offscreen platform of the widget tests draws with it),
+# and spin boxes, input dialogs, tab bars and widgets, table views,
+# dock widgets, progress bars, command link buttons and rubber bands (the
+# native style draws them without asking whether they are there).
 QT_OPTIONS=(
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/qt
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
@@ -31,7 +36,7 @@ QT_OPTIONS=(
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF
     -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_icu=OFF
-    -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_freetype=OFF
+    -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF
     # Core
@@ -50,18 +55,18 @@ QT_OPTIONS=(
     -DFEATURE_image_heuristic_mask=OFF
     # Widgets
     -DFEATURE_style_fusion=OFF -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF
-    -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF -DFEATURE_toolbar=OFF
+    -DFEATURE_mdiarea=OFF
     -DFEATURE_statusbar=OFF -DFEATURE_statustip=OFF -DFEATURE_sizegrip=OFF
-    -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_spinbox=OFF
+    -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF
     -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_fontcombobox=OFF
-    -DFEATURE_progressdialog=OFF -DFEATURE_progressbar=OFF -DFEATURE_inputdialog=OFF
-    -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF -DFEATURE_commandlinkbutton=OFF
+    -DFEATURE_progressdialog=OFF
+    -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF
     -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF
     -DFEATURE_textbrowser=OFF -DFEATURE_splashscreen=OFF -DFEATURE_undoview=OFF
-    -DFEATURE_columnview=OFF -DFEATURE_tableview=OFF -DFEATURE_tablewidget=OFF
+    -DFEATURE_columnview=OFF -DFEATURE_tablewidget=OFF
     -DFEATURE_treewidget=OFF -DFEATURE_listwidget=OFF -DFEATURE_toolbox=OFF
-    -DFEATURE_tabwidget=OFF -DFEATURE_tabbar=OFF -DFEATURE_syntaxhighlighter=OFF
-    -DFEATURE_keysequenceedit=OFF -DFEATURE_datawidgetmapper=OFF -DFEATURE_rubberband=OFF
+    -DFEATURE_syntaxhighlighter=OFF
+    -DFEATURE_keysequenceedit=OFF -DFEATURE_datawidgetmapper=OFF
     # Qt Test
     -DFEATURE_itemmodeltester=OFF
 )
