@@ -182,6 +182,11 @@ build_project() {
     local prefix
     prefix="$(qt_prefix)"
     stage_headers
+    # A build made with another Qt starts afresh: CMake keeps its toolchain.
+    if [ -f "$BUILD/CMakeCache.txt" ] && ! grep -qx \
+        "CMAKE_TOOLCHAIN_FILE:[A-Z]*=$prefix/lib/cmake/Qt6/qt.toolchain.cmake" "$BUILD/CMakeCache.txt"; then
+        rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
+    fi
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
@@ -246,7 +251,7 @@ fail() { echo "installer: $*" >&2; exit 1; }
 # Apps & features: what Windows lists for the program, with the types it reads.
 check_uninstall_entry() {
     local mode="$1" dir="$2" entry
-    entry="$(wine reg query "$(hive "$mode")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor" | tr -d '\r')"
+    entry="$(reg_query "$(hive "$mode")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor")"
     for line in "DisplayName    REG_SZ    Quorvane Save State Editor" \
         "DisplayVersion    REG_SZ    ${VERSION}" \
         "Publisher    REG_SZ    Quorvane Save State Editor developers" \
@@ -273,11 +278,17 @@ check_installed() {
         [ -f "$unix/$file" ] || fail "$file is missing in $dir"
     done
     [ -f "$menu/Quorvane Save State Editor.lnk" ] || fail "no Start-menu entry"
-    wine reg query "$classes\\QuorvaneEditor.SaveState\\shell\\open\\command" |
-        grep -qF "$dir\\quorvane-editor.exe\" \"%1\"" || fail "no open command"
+    # One look at the classes: every wine call starts Wine anew.
+    local registered
+    registered="$(reg_query "$classes" /s)"
+    grep -qF "$dir\\quorvane-editor.exe\" \"%1\"" <<<"$registered" || fail "no open command"
+    local long=HKEY_CURRENT_USER
+    [ "$mode" = all ] && long=HKEY_LOCAL_MACHINE
     for digit in 0 1 2 3 4 5 6 7 8 9; do
-        wine reg query "$classes\\.st$digit\\OpenWithProgids" /v QuorvaneEditor.SaveState >/dev/null ||
-            fail ".st$digit is not associated"
+        KEY="$long\\Software\\Classes\\.st$digit\\OpenWithProgids" awk '
+            /^HKEY_/ { inside = ($0 == ENVIRON["KEY"]) }
+            inside && $1 == "QuorvaneEditor.SaveState" { found = 1 }
+            END { exit !found }' <<<"$registered" || fail ".st$digit is not associated"
     done
     check_uninstall_entry "$mode" "$dir"
 }
@@ -333,20 +344,33 @@ same_as_before() {
     done
 }
 
-INSTALLER_TITLE='Quorvane Save State Editor Setup'
+# The installer's window, whose title some pages end with a blank.
+SETUP_WINDOW='^Quorvane Save State Editor Setup *$'
 
-# Runs the installer with these switches; its exit status.
+# The registry as reg.exe prints it: in the console's code page.
+reg_query() { wine reg query "$@" | tr -d '\r' | iconv -f CP437 -t UTF-8; }
+
+# Runs the installer with these switches as typed into a command prompt (a
+# folder after /D= is not quoted, spaces and all); its exit status. Without
+# --no-wait it waits for every Wine program to end.
 install() {
-    local status=0
-    LC_ALL=C.UTF-8 wine "$INSTALLER" "$@" || status=$?
-    wineserver --wait
+    local status=0 wait=1
+    [ "$1" = --no-wait ] && { wait=0; shift; }
+    # cmd waits for a window program, and hands on its status, only so.
+    wine cmd /c "start /wait $(winepath -w "$INSTALLER") $*" || status=$?
+    [ "$wait" = 0 ] || wineserver --wait
     return "$status"
 }
 
+# The uninstaller runs on from a copy of itself: done once its entry is gone.
 uninstall() {
-    LC_ALL=C.UTF-8 wine "$(unix_path "$1")/Uninstall.exe" /S
-    wineserver --wait
-    sleep 2 # the uninstaller runs on from a copy of itself
+    local key
+    key="$(hive "$2")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor"
+    wine "$(unix_path "$1")/Uninstall.exe" /S
+    for _ in $(seq 60); do
+        wine reg query "$key" >/dev/null 2>&1 || break
+        sleep 1
+    done
     wineserver --wait
 }
 
@@ -355,8 +379,12 @@ uninstall() {
 # and upgraded there, while the editor runs, and cancelled; each time the
 # uninstaller leaves the system as it was before, registry and files alike.
 check_installer() {
-    INSTALLER="$(ls "$BUILD"/quorvane-editor-*-win64.exe)"
     STATE="$(mktemp -d)"
+    # A copy in a folder without blanks: the command line takes it unquoted.
+    INSTALLER="$STATE/$(basename "$BUILD"/quorvane-editor-*-win64.exe)"
+    cp "$BUILD"/quorvane-editor-*-win64.exe "$INSTALLER"
+    # Names beyond ASCII reach Wine as they are.
+    export LC_ALL=C.UTF-8
     snapshot "$STATE/before"
     local mine all custom='C:\Programme Ü\Quorvane'
     mine="$(install_dir user)"
@@ -376,25 +404,25 @@ check_installer() {
     wine "$(unix_path "$mine")/quorvane-editor.exe" &
     editor=$!
     editor_window >/dev/null
-    if install /S; then fail "an upgrade went on while the editor ran"; fi
+    if install --no-wait /S; then fail "an upgrade went on while the editor ran"; fi
     [ "$(sha256sum "$(unix_path "$mine")/quorvane-editor.exe")" = "$before" ] ||
         fail "an upgrade changed the copy of a running editor"
     check_installed user "$mine"
     close_editor
     wait "$editor" || true
     # Cancel on the first page leaves the copy there as it was.
-    LC_ALL=C.UTF-8 wine "$INSTALLER" &
+    wine "$INSTALLER" &
     local setup=$!
     for _ in $(seq 60); do
-        xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" >/dev/null 2>&1 && break
+        xdotool search --onlyvisible --name "$SETUP_WINDOW" >/dev/null 2>&1 && break
         sleep 1
     done
-    xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" windowfocus --sync key Escape
+    xdotool search --onlyvisible --name "$SETUP_WINDOW" windowfocus --sync key Escape
     sleep 1
     xdotool key Return  # "Are you sure you want to quit?" Yes
     wait "$setup" || true
     check_installed user "$mine"
-    uninstall "$mine"
+    uninstall "$mine" user
     same_as_before "the uninstaller"
 
     # Into a folder of one's own, whose parent is new too; the next version
@@ -404,7 +432,7 @@ check_installer() {
     install /S
     check_installed user "$custom"
     [ ! -e "$(unix_path "$mine")" ] || fail "the upgrade left a copy in $mine"
-    uninstall "$custom"
+    uninstall "$custom" user
     [ ! -e "$(unix_path 'C:\Programme Ü')" ] || fail "the uninstaller left C:\\Programme Ü"
     same_as_before "an upgrade in a folder of one's own"
 
@@ -412,19 +440,19 @@ check_installer() {
     install /S /ALLUSERS
     check_installed all "$all"
     check_start_menu_entry all
-    uninstall "$all"
+    uninstall "$all" all
     same_as_before "the uninstaller of an install for all users"
 
     # Through its pages with the keyboard: Welcome, License, Users, Folder,
     # then the last page starts the editor.
-    LC_ALL=C.UTF-8 wine "$INSTALLER" &
+    wine "$INSTALLER" &
     setup=$!
     for page in 1 2 3 4; do
         for _ in $(seq 60); do
-            xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" >/dev/null 2>&1 && break
+            xdotool search --onlyvisible --name "$SETUP_WINDOW" >/dev/null 2>&1 && break
             sleep 1
         done
-        xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" windowfocus --sync key Return
+        xdotool search --onlyvisible --name "$SETUP_WINDOW" windowfocus --sync key Return
         sleep 2
     done
     for _ in $(seq 60); do
@@ -432,12 +460,12 @@ check_installer() {
         sleep 1
     done
     sleep 2
-    xdotool search --onlyvisible --name "^$INSTALLER_TITLE\$" windowfocus --sync key Return  # Finish, Run
+    xdotool search --onlyvisible --name "$SETUP_WINDOW" windowfocus --sync key Return  # Finish, Run
     editor_window >/dev/null || fail "the last page did not start the editor"
     wait "$setup" || true
     close_editor
     check_installed user "$mine"
-    uninstall "$mine"
+    uninstall "$mine" user
     same_as_before "the uninstaller after an install through the pages"
     rm -rf "$STATE"
     echo "installer: for the current user and for all users, silently and through its pages," \
