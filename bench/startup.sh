@@ -7,8 +7,21 @@
 # takes more than MAX_RATIO (1.10) times as long as the window with a menu bar
 # and text, so that a change that slows the start (such as a window icon whose
 # every size is sent to the X server) shows here.
+#
+# bench/startup.sh --wine BEFORE.exe AFTER.exe compares two Windows builds of
+# the editor under Wine the same way, in turn, and prints their ratio.
 source "$(dirname "$0")/../scripts/common.sh"
-if [ "${1:-}" != "--inside" ]; then
+if [ "${1:-}" = "--wine" ]; then
+    [ $# -eq 3 ] || { echo "usage: $0 --wine BEFORE.exe AFTER.exe" >&2; exit 2; }
+    install_packages xvfb xauth xdotool wine wine64
+    WINEPREFIX="$(mktemp -d)"
+    export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    trap 'wineserver -k 2>/dev/null; rm -rf "$WINEPREFIX"' EXIT
+    wineboot --init && wineserver --wait
+    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" --inside-wine "$(realpath "$2")" "$(realpath "$3")"
+    exit
+fi
+if [ "${1:-}" != "--inside" ] && [ "${1:-}" != "--inside-wine" ]; then
     install_packages "${ALL_PACKAGES[@]}" xvfb xauth xdotool
     configure "$ROOT/build" "${FULL_BUILD[@]}"
     cmake --build "$ROOT/build" --target quorvane-editor bare-window
@@ -32,16 +45,34 @@ measure() {
     hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
+    # The next start is timed from a screen without this window.
+    while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.01; done
     echo "$(((end - start) / 1000)) $hwm"
 }
+
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 runs=${RUNS:-10}
-bare="$ROOT/build/bench/bare-window"
-editor="$ROOT/build/app/quorvane-editor"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+
+if [ "$1" = "--inside-wine" ]; then
+    for _ in 0 $(seq "$runs"); do
+        measure wine "Quorvane Save State Editor" "$2" >>"$work/before"
+        measure wine "Quorvane Save State Editor" "$3" >>"$work/after"
+    done
+    before="$(tail -n +2 "$work/before" | cut -d' ' -f1 | median)"
+    after="$(tail -n +2 "$work/after" | cut -d' ' -f1 | median)"
+    awk -v n="$runs" -v b="$before" -v a="$after" 'BEGIN {
+        printf "median of %d runs under Wine   to shown window\n", n
+        printf "before                          %8.1f ms\n", b / 1000
+        printf "after                           %8.1f ms\n", a / 1000
+        printf "after / before                  %8.2f\n", a / b }'
+    exit
+fi
+bare="$ROOT/build/bench/bare-window"
+editor="$ROOT/build/app/quorvane-editor"
 run_all() {
     measure "$bare" "Bare window" >>"$work/bare"
     measure "$bare" "Bare window" --text >>"$work/text"
