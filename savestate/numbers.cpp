@@ -1,11 +1,11 @@
 #include "numbers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <limits>
-#include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 namespace quorvane {
 namespace {

@@ -40,15 +40,17 @@ json load(const json& query, const std::filesystem::path& folder) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     const auto loaded = loadState(path);
     std::filesystem::remove(path);
-    if (!loaded.ok()) return failure(Failure::load, query.at("name").get<std::string>(), loaded.error());
+    if (!loaded.ok())
+        return failure(Failure::load, query.at("name").get<std::string>(), loaded.error());
     return {{"values", loaded.value().values}};
 }
 
 json entries(const json& query) {
     const auto& texts = query.at("texts");
-    const auto values = valuesFromEntries(
-        {query.at("level").get<int>(), {texts[0], texts[1], texts[2], texts[3]}});
-    if (!values.ok()) return failure(Failure::convert, query.at("name").get<std::string>(), values.error());
+    const auto values =
+        valuesFromEntries({query.at("level").get<int>(), {texts[0], texts[1], texts[2], texts[3]}});
+    if (!values.ok())
+        return failure(Failure::convert, query.at("name").get<std::string>(), values.error());
     return {{"values", values.value()}};
 }
 

@@ -72,8 +72,9 @@ void TestDesktop::editorCommandLine_data() {
                             << "";
     // Qt's reason first, then each way tried and why it failed.
     const QString noDisplay = "quorvane-editor: X11: DISPLAY is not set\n";
-    const QString noCompositor = "quorvane-editor: Wayland: WAYLAND_DISPLAY is not set, and no "
-                                 "compositor answers at wayland-0\n";
+    const QString noCompositor =
+        "quorvane-editor: Wayland: WAYLAND_DISPLAY is not set, and no "
+        "compositor answers at wayland-0\n";
     QTest::newRow("no display") << QStringList{} << QStringList{} << 1 << "^$"
                                 << "quorvane-editor: cannot open a window: could not connect to "
                                    "display\n" +
@@ -101,11 +102,12 @@ void TestDesktop::editorCommandLine_data() {
            "quorvane-editor: none-such: Qt has no platform of that name\n";
     // Mistakes on the command line are told before any display is needed.
     const QString help = "\nRun with --help for more information.\n";
-    const QString goesAfter = ". A save state whose name begins with - goes after --: "
-                              "quorvane-editor -- ";
-    QTest::newRow("unknown option") << QStringList{"--frob"} << QStringList{} << 2 << "^$"
-                                    << "quorvane-editor: unknown option '--frob'" + goesAfter +
-                                           "--frob" + help;
+    const QString goesAfter =
+        ". A save state whose name begins with - goes after --: "
+        "quorvane-editor -- ";
+    QTest::newRow("unknown option")
+        << QStringList{"--frob"} << QStringList{} << 2 << "^$"
+        << "quorvane-editor: unknown option '--frob'" + goesAfter + "--frob" + help;
     QTest::newRow("a name that begins with -")
         << QStringList{"-x.st0"} << QStringList{} << 2 << "^$"
         << "quorvane-editor: unknown option '-x.st0'" + goesAfter + "-x.st0" + help;

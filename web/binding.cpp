@@ -98,7 +98,7 @@ std::string lookName(layout::Look look) {
 }
 
 const char* kindName(layout::Kind kind) {
-    static const char* const names[] = {"frame", "label", "textBox", "list",
+    static const char* const names[] = {"frame", "label",   "textBox", "list",
                                         "line",  "picture", "button"};
     return names[int(kind)];
 }
@@ -172,12 +172,13 @@ EMSCRIPTEN_KEEPALIVE const char* qv_message() { return returned.c_str(); }
 EMSCRIPTEN_KEEPALIVE int qv_browser_failure(int save, const char* name, const char* kind,
                                             const char* text) {
     const std::string k = kind;
-    const int number = k == "NotFoundError"                                      ? kErrFileNotFound
-                       : k == "NotAllowedError" || k == "SecurityError" ||
-                               k == "NoModificationAllowedError"                 ? kErrPermissionDenied
-                       : k == "QuotaExceededError"                               ? kErrDiskFull
-                       : k == "TypeMismatchError"                                ? kErrPathFileAccess
-                                                                                 : kErrDeviceIo;
+    const int number =
+        k == "NotFoundError" ? kErrFileNotFound
+        : k == "NotAllowedError" || k == "SecurityError" || k == "NoModificationAllowedError"
+            ? kErrPermissionDenied
+        : k == "QuotaExceededError" ? kErrDiskFull
+        : k == "TypeMismatchError"  ? kErrPathFileAccess
+                                    : kErrDeviceIo;
     hand(failureMessage(save ? Failure::save : Failure::load, name, {number, text}));
     return number;
 }
