@@ -10,6 +10,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -261,26 +262,13 @@ EMSCRIPTEN_KEEPALIVE const char* qv_menu() {
 // and 4 text of the no-file message, 5 program name, 6 program type,
 // 7 version label, 8 credits (lines joined by line feeds).
 EMSCRIPTEN_KEEPALIVE const char* qv_text(int which) {
-    switch (which) {
-        case 0:
-            return hand(std::string(layout::kDialogTitle));
-        case 1:
-            return hand(std::string(layout::kFilterName));
-        case 2:
-            return hand(std::string(layout::kFilterPattern));
-        case 3:
-            return hand(std::string(layout::kNoFileTitle));
-        case 4:
-            return hand(std::string(layout::kNoFileText));
-        case 5:
-            return hand(std::string(layout::kProgramName));
-        case 6:
-            return hand(std::string(layout::kProgramType));
-        case 7:
-            return hand("v" + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
-                        std::to_string(kVersionRevision));
-        default:
-            break;
+    static constexpr std::string_view fixed[] = {
+        layout::kDialogTitle, layout::kFilterName,  layout::kFilterPattern, layout::kNoFileTitle,
+        layout::kNoFileText,  layout::kProgramName, layout::kProgramType};
+    if (which >= 0 && which < int(std::size(fixed))) return hand(std::string(fixed[which]));
+    if (which == 7) {
+        return hand("v" + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
+                    std::to_string(kVersionRevision));
     }
     std::string credits;
     for (const std::string_view line : layout::kCredits) credits += std::string(line) + '\n';
