@@ -43,7 +43,9 @@ QT_OPTIONS=(
     -DFEATURE_mimetype=OFF -DFEATURE_xmlstream=OFF -DFEATURE_xmlstreamreader=OFF
     -DFEATURE_xmlstreamwriter=OFF -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF
     -DFEATURE_jalalicalendar=OFF -DFEATURE_hijricalendar=OFF -DFEATURE_islamiccivilcalendar=OFF
-    -DFEATURE_sha3_fast=OFF -DFEATURE_zstd=OFF
+    -DFEATURE_sha3_fast=OFF -DFEATURE_zstd=OFF -DFEATURE_timezone=OFF -DFEATURE_future=OFF
+    -DFEATURE_translation=OFF -DFEATURE_gestures=OFF
+    -DFEATURE_transposeproxymodel=OFF -DFEATURE_concatenatetablesproxymodel=OFF
     # Gui
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_imageformat_bmp=OFF
     -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF -DFEATURE_movie=OFF
@@ -52,7 +54,7 @@ QT_OPTIONS=(
     -DFEATURE_undocommand=OFF -DFEATURE_undostack=OFF -DFEATURE_undogroup=OFF
     -DFEATURE_systemtrayicon=OFF -DFEATURE_whatsthis=OFF -DFEATURE_sessionmanager=OFF
     -DFEATURE_tabletevent=OFF -DFEATURE_tuiotouch=OFF -DFEATURE_imageio_text_loading=OFF
-    -DFEATURE_image_heuristic_mask=OFF
+    -DFEATURE_image_heuristic_mask=OFF -DFEATURE_raster_64bit=OFF -DFEATURE_raster_fp=OFF
     # Widgets
     -DFEATURE_style_fusion=OFF -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF
     -DFEATURE_mdiarea=OFF
