@@ -50,7 +50,6 @@ measure() {
     echo "$(((end - start) / 1000)) $hwm"
 }
 
-
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 runs=${RUNS:-10}

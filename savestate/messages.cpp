@@ -46,6 +46,7 @@ std::string failureMessage(Failure failure, std::string_view name, const Error& 
 }
 
 std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size) {
+    // In two steps: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string.
     std::string quoted = "\"";
     quoted += shownName(name) + '"';
     std::string text =

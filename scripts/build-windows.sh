@@ -205,17 +205,20 @@ run_tests() {
     ctest --test-dir "$BUILD" --output-on-failure --timeout 600
 }
 
-# The X window of the editor's main window once it shows (a minute at most).
-editor_window() {
+# The X window whose title matches $1 once it shows (a minute at most); $2
+# names it in the complaint when it does not.
+shown_window() {
     local id i
     for i in $(seq 60); do
-        id="$(xdotool search --onlyvisible --name '^Quorvane Save State Editor$' 2>/dev/null | head -n 1)" || true
+        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 1
     done
-    echo "installer: the editor's window did not appear" >&2
+    echo "installer: $2 did not appear" >&2
     return 1
 }
+
+editor_window() { shown_window '^Quorvane Save State Editor$' "the editor's window"; }
 
 # Ends the editor as Windows asks a program to close, and waits for it.
 close_editor() {
@@ -346,8 +349,13 @@ same_as_before() {
     done
 }
 
-# The installer's window, whose title some pages end with a blank.
-SETUP_WINDOW='^Quorvane Save State Editor Setup *$'
+# Presses a key in the installer's window (whose title some pages end with a
+# blank) once it shows.
+setup_key() {
+    local id
+    id="$(shown_window '^Quorvane Save State Editor Setup *$' "the installer's window")"
+    xdotool windowfocus --sync "$id" key "$1"
+}
 
 # The registry as reg.exe prints it: in the console's code page.
 reg_query() { wine reg query "$@" | tr -d '\r' | iconv -f CP437 -t UTF-8; }
@@ -415,11 +423,7 @@ check_installer() {
     # Cancel on the first page leaves the copy there as it was.
     wine "$INSTALLER" &
     local setup=$!
-    for _ in $(seq 60); do
-        xdotool search --onlyvisible --name "$SETUP_WINDOW" >/dev/null 2>&1 && break
-        sleep 1
-    done
-    xdotool search --onlyvisible --name "$SETUP_WINDOW" windowfocus --sync key Escape
+    setup_key Escape
     sleep 1
     xdotool key Return  # "Are you sure you want to quit?" Yes
     wait "$setup" || true
@@ -449,12 +453,8 @@ check_installer() {
     # then the last page starts the editor.
     wine "$INSTALLER" &
     setup=$!
-    for page in 1 2 3 4; do
-        for _ in $(seq 60); do
-            xdotool search --onlyvisible --name "$SETUP_WINDOW" >/dev/null 2>&1 && break
-            sleep 1
-        done
-        xdotool search --onlyvisible --name "$SETUP_WINDOW" windowfocus --sync key Return
+    for _ in 1 2 3 4; do
+        setup_key Return
         sleep 2
     done
     for _ in $(seq 60); do
@@ -462,7 +462,7 @@ check_installer() {
         sleep 1
     done
     sleep 2
-    xdotool search --onlyvisible --name "$SETUP_WINDOW" windowfocus --sync key Return  # Finish, Run
+    setup_key Return  # Finish, Run
     editor_window >/dev/null || fail "the last page did not start the editor"
     wait "$setup" || true
     close_editor
