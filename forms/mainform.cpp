@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QValidator>
 #include <QWindow>
@@ -191,6 +192,7 @@ void MainForm::Form_Load() {
 }
 
 void MainForm::mnuLoad_Click() {
+    if (saving_) return;
     const QString filter = text(layout::kFilterName) + QStringLiteral(" (") +
                            text(layout::kFilterPattern) + QLatin1Char(')');
     const QString chosen =
@@ -209,6 +211,7 @@ void MainForm::mnuLoad_Click() {
 QString MainForm::currentFile() const { return displayName(currentFile_); }
 
 void MainForm::loadFile(const std::filesystem::path& file) {
+    if (saving_) return;
     dialogFileName_ = displayName(file);
     const auto loaded = quorvane::loadState(file, fileOps_);
     if (!loaded.ok()) {
@@ -255,12 +258,12 @@ void MainForm::loadStartFileSoon() {
 }
 
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedFile(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!saving_ && !droppedFile(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void MainForm::dropEvent(QDropEvent* event) {
     const std::filesystem::path file = droppedFile(event->mimeData());
-    if (file.empty()) return;
+    if (saving_ || file.empty()) return;
     event->acceptProposedAction();
     loadFile(file);
 }
@@ -275,6 +278,12 @@ void MainForm::showValues(const quorvane::Values& values) {
 }
 
 void MainForm::mnuSave_Click() {
+    // The Save belongs to the file and the values it started with, from the
+    // click to the last byte: no Load, drop or other Save comes between,
+    // even while its question is open.
+    if (saving_) return;
+    const std::filesystem::path file = currentFile_;
+    const QScopedValueRollback saving(saving_, true);
     const quorvane::Entries entries{
         cmbLevel->currentIndex(),
         {txtLives->text().toStdString(), txtShots->text().toStdString(),
@@ -282,25 +291,29 @@ void MainForm::mnuSave_Click() {
     // Every value is converted before the file is opened: all five or nothing.
     const auto values = quorvane::valuesFromEntries(entries);
     if (!values.ok()) {
-        reportError(quorvane::Failure::convert, currentFile_, values.error());
+        reportError(quorvane::Failure::convert, file, values.error());
         return;
     }
-    auto saved = quorvane::saveValues(currentFile_, values.value(), loaded_, fileOps_);
-    if (saved.ok() && saved.value().drift != quorvane::Drift::none) {
-        if (!confirmOverwrite(saved.value())) return;
-        saved = quorvane::saveValues(currentFile_, values.value(), std::nullopt, fileOps_);
+    // Write Anyway writes into the file as the question found it; when that
+    // changed too while the question was open, Save asks again.
+    std::optional<quorvane::Snapshot> expected = loaded_;
+    auto saved = quorvane::saveValues(file, values.value(), expected, fileOps_);
+    while (saved.ok() && saved.value().drift != quorvane::Drift::none) {
+        if (!confirmOverwrite(file, saved.value())) return;
+        expected = saved.value().snapshot;
+        saved = quorvane::saveValues(file, values.value(), expected, fileOps_);
     }
     if (!saved.ok()) {
-        reportError(quorvane::Failure::save, currentFile_, saved.error());
+        reportError(quorvane::Failure::save, file, saved.error());
         return;
     }
     // What is on disk now is what the next Save compares with.
-    loaded_ = quorvane::Snapshot{values.value(), saved.value().stamp};
+    loaded_ = saved.value().snapshot;
 }
 
-bool MainForm::confirmOverwrite(const quorvane::Saved& found) {
+bool MainForm::confirmOverwrite(const std::filesystem::path& file, const quorvane::Saved& found) {
     const std::string text =
-        quorvane::driftQuestion(found.drift, pathBytes(currentFile_), found.stamp.size);
+        quorvane::driftQuestion(found.drift, pathBytes(file), found.snapshot.stamp.size);
     return dialogs_.confirm(this, kTitle, QString::fromStdString(text),
                             QStringLiteral("&Write Anyway"));
 }

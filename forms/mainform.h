@@ -43,7 +43,8 @@ public:
     QString currentFile() const;
 
     // Loads a file named on the command line or dropped on the window, with
-    // the same checks and reports as File > Load.
+    // the same checks and reports as File > Load; nothing while a Save is
+    // under way.
     void loadFile(const std::filesystem::path& file);
 
     // Loads the file named on the command line once the window is on the
@@ -70,7 +71,7 @@ private:
     void Form_Load();
     void loadStartFileSoon();
     void showValues(const quorvane::Values& values);
-    bool confirmOverwrite(const quorvane::Saved& found);
+    bool confirmOverwrite(const std::filesystem::path& file, const quorvane::Saved& found);
     // Holds a position box's number within 0..MaxVal by replacing its text.
     void ControlInput(QLineEdit* Text, std::int16_t MaxVal);
     void reportError(quorvane::Failure failure, const std::filesystem::path& file,
@@ -83,6 +84,7 @@ private:
     std::filesystem::path startFile_;           // named on the command line, waiting for the window
     std::optional<quorvane::Snapshot> loaded_;  // that file as Load or the last Save left it
     QPointer<AboutBox> aboutBox_;               // a window of its own; gone once closed
+    bool saving_ = false;                       // a Save, or its question, is under way
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;

@@ -33,6 +33,8 @@ struct FileStamp {
     // The file system makes its file numbers up in memory (FAT, exFAT, FUSE):
     // an untouched file may come back under another number.
     bool numbersMadeUp = false;
+    std::uint64_t links = 1;    // hard links to the file
+    bool symbolicLink = false;  // the path was a symbolic link to it
 
     bool sameFile(const FileStamp& other) const {
         return volume == other.volume && index == other.index;
@@ -43,16 +45,21 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// What a path leads to, looked at without opening it.
+struct PathKind {
+    std::string kind;           // empty for a regular file, else what it is ("a pipe")
+    bool symbolicLink = false;  // the path itself is a symbolic link
+};
+
 struct FileInfo {
     std::string kind;  // empty for a regular file, else what it is ("a directory")
     FileStamp stamp;
 };
 
 struct FileOps {
-    // What the path leads to, looked at without opening it: empty for a
-    // regular file, else what it is ("a pipe"). Opening a pipe or a device
-    // can already act on it (a writer waiting on a pipe goes ahead).
-    std::function<Result<std::string>(const std::filesystem::path& path)> kindAt;
+    // What the path leads to, looked at without opening it. Opening a pipe
+    // or a device can already act on it (a writer waiting on a pipe goes ahead).
+    std::function<Result<PathKind>(const std::filesystem::path& path)> kindAt;
     // Opens an existing file, never creating or truncating it, and never
     // waiting for a writer or a reader.
     std::function<Result<FileHandle>(const std::filesystem::path& path, OpenMode mode)> open;

@@ -75,6 +75,7 @@ Error errorFromErrno(int err) {
         case EPERM:
         case EROFS:
         case ETXTBSY:
+        case EAGAIN:  // (EWOULDBLOCK) a lease or a mandatory lock: the file is in use
             number = kErrPermissionDenied;
             break;
         case ENOSPC:
@@ -92,12 +93,15 @@ Error errorFromErrno(int err) {
         default:
             break;
     }
-    return {number, std::generic_category().message(err)};
+    std::string text = std::generic_category().message(err);
+    if (err == EAGAIN) text += ": another program holds the file";
+    return {number, text};
 }
 
 const PosixCalls& PosixCalls::system() {
     static const PosixCalls calls{
         [](const char* path, struct stat* info) { return ::stat(path, info); },
+        [](const char* path, struct stat* info) { return ::lstat(path, info); },
         [](const char* path, int flags) { return ::open(path, flags); },
         [](int fd, struct stat* info) { return ::fstat(fd, info); },
         [](int fd, struct statfs* info) { return ::fstatfs(fd, info); },
@@ -116,12 +120,15 @@ const PosixCalls& PosixCalls::system() {
 
 FileOps posixFileOps(const PosixCalls& calls) {
     FileOps ops;
-    ops.kindAt = [calls](const std::filesystem::path& path) -> Result<std::string> {
+    ops.kindAt = [calls](const std::filesystem::path& path) -> Result<PathKind> {
         struct stat info {};
-        if (retryOnInterrupt([&] { return calls.stat(path.c_str(), &info); }) != 0) {
-            return errorFromErrno(errno);
-        }
-        return kindOf(info.st_mode);
+        const auto look = [&](auto& call) {
+            return retryOnInterrupt([&] { return call(path.c_str(), &info); });
+        };
+        if (look(calls.lstat) != 0) return errorFromErrno(errno);
+        if (!S_ISLNK(info.st_mode)) return PathKind{kindOf(info.st_mode), false};
+        if (look(calls.stat) != 0) return errorFromErrno(errno);
+        return PathKind{kindOf(info.st_mode), true};
     };
     ops.open = [calls](const std::filesystem::path& path, OpenMode mode) -> Result<FileHandle> {
         // O_NONBLOCK: a FIFO put in the path after it was looked at cannot
@@ -142,7 +149,7 @@ FileOps posixFileOps(const PosixCalls& calls) {
         return FileInfo{
             kindOf(info.st_mode),
             {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
-             nanoseconds(info.st_mtim), numbersMadeUp(system)}};
+             nanoseconds(info.st_mtim), numbersMadeUp(system), std::uint64_t(info.st_nlink)}};
     };
     ops.readByte = [calls](FileHandle file,
                            std::int64_t offset) -> Result<std::optional<std::uint8_t>> {

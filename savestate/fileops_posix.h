@@ -16,6 +16,7 @@ namespace quorvane {
 
 struct PosixCalls {
     std::function<int(const char* path, struct stat* info)> stat;
+    std::function<int(const char* path, struct stat* info)> lstat;
     std::function<int(const char* path, int flags)> open;
     std::function<int(int fd, struct stat* info)> fstat;
     std::function<int(int fd, struct statfs* info)> fstatfs;

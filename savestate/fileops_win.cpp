@@ -103,7 +103,8 @@ Result<FileInfo> infoOf(const WinCalls& calls, HANDLE file) {
         directory ? "a directory" : "",
         {info.dwVolumeSerialNumber, std::uint64_t(joined(info.nFileIndexHigh, info.nFileIndexLow)),
          joined(info.nFileSizeHigh, info.nFileSizeLow),
-         joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)}};
+         joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime), false,
+         info.nNumberOfLinks}};
 }
 
 std::wstring lowered(std::wstring text) {
@@ -198,8 +199,10 @@ FileOps windowsFileOps(const WinCalls& calls) {
     FileOps ops;
     // Looking at a pipe or a device through the system opens it as well, so
     // they are told by name; the open handle's type decides the rest.
-    ops.kindAt = [](const std::filesystem::path& path) -> Result<std::string> {
-        return kindByName(path.native());
+    // File indexes stay with their files here, so another file behind the
+    // name shows by its index: whether the name is a link needs no look.
+    ops.kindAt = [](const std::filesystem::path& path) -> Result<PathKind> {
+        return PathKind{kindByName(path.native()), false};
     };
     ops.open = [calls](const std::filesystem::path& path, OpenMode mode) -> Result<FileHandle> {
         // Shared for reading, writing and deleting, so that an emulator

@@ -10,7 +10,7 @@ namespace {
 // A code point in at least four upper-case hexadecimal digits.
 std::string hex4(char32_t code) {
     std::string digits;
-    for (int shift = code > 0xffff ? 20 : 12; shift >= 0; shift -= 4) {
+    for (int shift = code > 0xfffff ? 20 : code > 0xffff ? 16 : 12; shift >= 0; shift -= 4) {
         digits += "0123456789ABCDEF"[(code >> shift) & 0xf];
     }
     return digits;
@@ -46,22 +46,21 @@ std::string failureMessage(Failure failure, std::string_view name, const Error& 
 }
 
 std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size) {
-    // In two steps: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string.
-    std::string quoted = "\"";
-    quoted += shownName(name) + '"';
-    std::string text =
-        drift == Drift::replaced
-            ? quoted +
-                  " now leads to another file than the one that was loaded (a link to "
-                  "another file, or another file put in its place)."
-            : quoted + " was changed on disk since it was loaded.";
+    // Each sentence begins with an English word, so that it reads left to
+    // right whatever script the name is in.
+    const bool replaced = drift == Drift::replaced;
+    std::string text = replaced ? "The name \"" : "The file \"";
+    text += shownName(name);
+    text += replaced ? "\" now leads to another file than the one that was loaded (a link to "
+                       "another file, or another file put in its place)."
+                     : "\" was changed on disk since it was loaded.";
     const bool shorter = size < kFieldsEnd;
     if (shorter) {
         text += " It now holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
                 ", fewer than the " + std::to_string(kFieldsEnd) + " that reach its values.";
     }
-    text += drift == Drift::replaced ? "\n\nWrite Anyway writes your values into that file"
-                                     : "\n\nWrite Anyway writes your values into it";
+    text += replaced ? "\n\nWrite Anyway writes your values into that file"
+                     : "\n\nWrite Anyway writes your values into it";
     if (shorter) text += ", lengthening it to " + std::to_string(kFieldsEnd) + " bytes with zeros";
     return text + ". Cancel writes nothing; Load shows what the file holds now.";
 }

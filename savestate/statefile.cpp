@@ -33,23 +33,38 @@ Error notRegular(const std::string& kind) {
     return {kErrPathFileAccess, "It is not a regular file but " + kind};
 }
 
-// Opens the path only when it leads to a regular file: a pipe or a device is
-// refused before opening it could act on it.
-Result<FileHandle> openRegular(const std::filesystem::path& path, OpenMode mode,
-                               const FileOps& ops) {
-    const auto kind = ops.kindAt(path);
-    if (!kind.ok()) return kind.error();
-    if (!kind.value().empty()) return notRegular(kind.value());
-    return ops.open(path, mode);
+// Whether the path is a symbolic link, when it leads to a regular file: a
+// pipe or a device is refused before opening it could act on it.
+Result<bool> lookAtPath(const std::filesystem::path& path, const FileOps& ops) {
+    const auto look = ops.kindAt(path);
+    if (!look.ok()) return look.error();
+    if (!look.value().kind.empty()) return notRegular(look.value().kind);
+    return look.value().symbolicLink;
+}
+
+// An open file whose stamp tells, besides, whether its path was a link.
+struct Opened {
+    FileHandle handle;
+    bool symbolicLink;
+};
+
+Result<Opened> openRegular(const std::filesystem::path& path, OpenMode mode, const FileOps& ops) {
+    const auto link = lookAtPath(path, ops);
+    if (!link.ok()) return link.error();
+    const auto handle = ops.open(path, mode);
+    if (!handle.ok()) return handle.error();
+    return Opened{handle.value(), link.value()};
 }
 
 // The file's stamp, or an error when it is not a regular file: the path may
 // have changed between the look and the open.
-Result<FileStamp> regularFileStamp(FileHandle file, const FileOps& ops) {
-    const auto info = ops.info(file);
+Result<FileStamp> regularFileStamp(const Opened& file, const FileOps& ops) {
+    const auto info = ops.info(file.handle);
     if (!info.ok()) return info.error();
     if (!info.value().kind.empty()) return notRegular(info.value().kind);
-    return info.value().stamp;
+    FileStamp stamp = info.value().stamp;
+    stamp.symbolicLink = file.symbolicLink;
+    return stamp;
 }
 
 Result<Values> readFields(FileHandle file, const FileOps& ops) {
@@ -67,17 +82,18 @@ Result<Values> readFields(FileHandle file, const FileOps& ops) {
 Result<Drift> driftSince(const Snapshot& expected, const FileStamp& now,
                          std::optional<FileHandle> readable, const FileOps& ops) {
     // Where the file system makes its numbers up, an untouched file comes back
-    // under another number once the cache lets it go: only a difference
-    // besides the number tells of another file. Elsewhere another number is
-    // another file (a link, or a file put in its place).
-    const bool sameFile = now.sameFile(expected.stamp);
-    const bool renumbered = !sameFile && expected.stamp.numbersMadeUp && now.numbersMadeUp;
-    const Drift drift = sameFile ? Drift::modified : Drift::replaced;
-    if ((!sameFile && !renumbered) || !now.sameSizeAndWriteTime(expected.stamp)) return drift;
-    if (!readable) return renumbered ? drift : Drift::none;
+    // under another number once the cache lets it go: there only a link tells
+    // of another file. Elsewhere another number is another file (a link, or a
+    // file put in its place).
+    const FileStamp& then = expected.stamp;
+    const bool renumbered = then.numbersMadeUp && now.numbersMadeUp &&
+                            now.symbolicLink == then.symbolicLink && now.links == then.links;
+    if (!now.sameFile(then) && !renumbered) return Drift::replaced;
+    if (!now.sameSizeAndWriteTime(then)) return Drift::modified;
+    if (!readable) return Drift::none;
     const auto values = readFields(*readable, ops);
     if (!values.ok()) return values.error();
-    return values.value() == expected.values ? Drift::none : drift;
+    return values.value() == expected.values ? Drift::none : Drift::modified;
 }
 
 // The file's stamp as the next Save will see it. Some systems set a file's
@@ -88,10 +104,10 @@ FileStamp stampAfterClose(const std::filesystem::path& path, const FileStamp& wr
                           const FileOps& ops) {
     const auto opened = openRegular(path, OpenMode::read, ops);
     if (!opened.ok()) return written;
-    OpenFile file(opened.value(), ops);
-    const auto info = ops.info(file.handle());
-    if (!info.ok() || !info.value().stamp.sameFile(written)) return written;
-    return info.value().stamp;
+    OpenFile file(opened.value().handle, ops);
+    const auto stamp = regularFileStamp(opened.value(), ops);
+    if (!stamp.ok() || !stamp.value().sameFile(written)) return written;
+    return stamp.value();
 }
 
 }  // namespace
@@ -99,8 +115,8 @@ FileStamp stampAfterClose(const std::filesystem::path& path, const FileStamp& wr
 Result<Snapshot> loadState(const std::filesystem::path& path, const FileOps& ops) {
     const auto opened = openRegular(path, OpenMode::read, ops);
     if (!opened.ok()) return opened.error();
-    OpenFile file(opened.value(), ops);
-    const auto stamp = regularFileStamp(file.handle(), ops);
+    OpenFile file(opened.value().handle, ops);
+    const auto stamp = regularFileStamp(opened.value(), ops);
     if (!stamp.ok()) return stamp.error();
     const auto values = readFields(file.handle(), ops);
     if (!values.ok()) return values.error();
@@ -117,26 +133,37 @@ Result<Snapshot> loadState(const std::filesystem::path& path, const FileOps& ops
 
 Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected, const FileOps& ops) {
+    const auto link = lookAtPath(path, ops);
+    if (!link.ok()) return link.error();
     // Reading as well lets Save compare the five bytes; a file that may only
     // be written is saved all the same.
     bool readable = true;
-    auto opened = openRegular(path, OpenMode::readWrite, ops);
-    if (!opened.ok() && opened.error().number == kErrPermissionDenied) {
+    auto handle = ops.open(path, OpenMode::readWrite);
+    if (!handle.ok() && handle.error().number == kErrPermissionDenied) {
         readable = false;
-        opened = ops.open(path, OpenMode::write);
+        handle = ops.open(path, OpenMode::write);
     }
-    if (!opened.ok()) return opened.error();
-    OpenFile file(opened.value(), ops);
-    const auto stamp = regularFileStamp(file.handle(), ops);
+    if (!handle.ok()) return handle.error();
+    const Opened opened{handle.value(), link.value()};
+    OpenFile file(opened.handle, ops);
+    const auto stamp = regularFileStamp(opened, ops);
     if (!stamp.ok()) return stamp.error();
 
     if (expected) {
-        const auto drift = driftSince(*expected, stamp.value(),
-                                      readable ? std::optional(file.handle()) : std::nullopt, ops);
+        const auto readableFile = readable ? std::optional(file.handle()) : std::nullopt;
+        const auto drift = driftSince(*expected, stamp.value(), readableFile, ops);
         if (!drift.ok()) return drift.error();
         if (drift.value() != Drift::none) {
+            // What is there now, for a Save that goes ahead anyway; the bytes
+            // of a file that cannot be read stay as expected.
+            Snapshot found{expected->values, stamp.value()};
+            if (readable) {
+                const auto values = readFields(file.handle(), ops);
+                if (!values.ok()) return values.error();
+                found.values = values.value();
+            }
             if (auto error = file.close()) return *error;
-            return Saved{drift.value(), stamp.value()};
+            return Saved{drift.value(), found};
         }
     }
 
@@ -149,17 +176,19 @@ Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& ed
     if (end > 0) {
         if (auto error = ops.reserve(file.handle(), stamp.value().size, end)) return *error;
     }
+    Values written = expected ? expected->values : Values{};
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (!edits[i]) continue;
         if (auto error = ops.writeByte(file.handle(), kFields[i].offset(), *edits[i])) {
             return *error;
         }
+        written[i] = *edits[i];
     }
     if (auto error = ops.flush(file.handle())) return *error;
-    const auto written = ops.info(file.handle());
-    if (!written.ok()) return written.error();
+    const auto after = regularFileStamp(opened, ops);
+    if (!after.ok()) return after.error();
     if (auto error = file.close()) return *error;
-    return Saved{Drift::none, stampAfterClose(path, written.value().stamp, ops)};
+    return Saved{Drift::none, {written, stampAfterClose(path, after.value(), ops)}};
 }
 
 Result<Saved> saveValues(const std::filesystem::path& path, const Values& values,

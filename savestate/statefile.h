@@ -37,7 +37,10 @@ enum class Drift { none, replaced, modified };
 
 struct Saved {
     Drift drift = Drift::none;  // anything but none: nothing was written
-    FileStamp stamp;            // the file as the save left it, once closed; or as it found it
+    // With no drift, the file as the Save left it: its stamp once closed, and
+    // the bytes written (a field not written as expected, or 0). Otherwise the file as the Save
+    // found it: a Save that goes ahead anyway expects exactly that file, in that state.
+    Snapshot snapshot;
 };
 
 // Writes the given field bytes in place into an existing regular file (never
@@ -47,8 +50,9 @@ struct Saved {
 // written when the path now leads to another file or the file changed since
 // that snapshot: its size, its time of last write, or one of the five bytes.
 // On a file system that makes its file numbers up, a file under another
-// number whose size, time of last write and five bytes are as they were is
-// the same file. The stamp returned is taken after the file was closed.
+// number is the same file unless something shows it is another: the path
+// became or stopped being a symbolic link, or its count of hard links
+// changed. The stamp returned is taken after the file was closed.
 Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected = std::nullopt,
                          const FileOps& ops = FileOps::system());

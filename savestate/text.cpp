@@ -1,5 +1,8 @@
 #include "text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quorvane {
 
 std::optional<Utf8Char> decodeUtf8(std::string_view text) {
@@ -26,12 +29,29 @@ std::optional<Utf8Char> decodeUtf8(std::string_view text) {
 
 bool isControl(char32_t code) { return code < 0x20 || (code >= 0x7f && code < 0xa0); }
 
+namespace {
+
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+// Unicode's Default_Ignorable_Code_Point (DerivedCoreProperties.txt; it holds
+// every bidirectional control), with the line and paragraph separators and
+// the interlinear annotation marks, which are not shown either. In order.
+constexpr Range kInvisible[] = {
+    {0x00ad, 0x00ad},   {0x034f, 0x034f},   {0x061c, 0x061c}, {0x115f, 0x1160}, {0x17b4, 0x17b5},
+    {0x180b, 0x180f},   {0x200b, 0x200f},   {0x2028, 0x202e}, {0x2060, 0x206f}, {0x3164, 0x3164},
+    {0xfe00, 0xfe0f},   {0xfeff, 0xfeff},   {0xffa0, 0xffa0}, {0xfff0, 0xfffb}, {0x1bca0, 0x1bca3},
+    {0x1d173, 0x1d17a}, {0xe0000, 0xe0fff},
+};
+
+}  // namespace
+
 bool isInvisibleFormat(char32_t code) {
-    return code == 0x061c                         // Arabic letter mark
-           || (code >= 0x200b && code <= 0x200f)  // zero-width space, joiners, LRM, RLM
-           || (code >= 0x2028 && code <= 0x202e)  // separators, embeddings, overrides
-           || (code >= 0x2060 && code <= 0x2069)  // word joiner, invisible operators, isolates
-           || code == 0xfeff;                     // zero-width no-break space
+    const auto* after = std::upper_bound(std::begin(kInvisible), std::end(kInvisible), code,
+                                         [](char32_t c, const Range& r) { return c < r.first; });
+    return after != std::begin(kInvisible) && code <= std::prev(after)->last;
 }
 
 }  // namespace quorvane

@@ -22,8 +22,10 @@ std::optional<Utf8Char> decodeUtf8(std::string_view text);
 // C0 and C1 controls and DEL: a terminal obeys them, a line breaks at some.
 bool isControl(char32_t code);
 
-// Bidirectional controls (they reorder the text around them), zero-width
-// characters and line or paragraph separators.
+// Characters that are not seen but change what is: Unicode's default
+// ignorable code points (bidirectional controls, zero-width characters, the
+// soft hyphen, variation selectors, tags), line and paragraph separators,
+// and the interlinear annotation marks.
 bool isInvisibleFormat(char32_t code);
 
 }  // namespace quorvane

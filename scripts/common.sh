@@ -16,12 +16,14 @@ EDITOR_PACKAGES=(
     fonts-liberation
 )
 # What everything else needs: the command-line companion, the tests (a
-# headless Wayland compositor among them), the benchmarks, the manual pages
+# headless Wayland compositor among them, and Qt's window-system interface,
+# which delivers drops as a file manager does), the benchmarks, the manual pages
 # and the checks of the install tree. The Debian packages have their own
 # script (build-deb.sh).
 ALL_PACKAGES=(
     "${EDITOR_PACKAGES[@]}"
     libcli11-dev nlohmann-json3-dev
+    qt6-base-private-dev
     libbenchmark-dev strace binutils
     desktop-file-utils libxml2-utils appstream shared-mime-info
     help2man man-db bash-completion

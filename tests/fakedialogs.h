@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 
 #include "dialogs.h"
 
@@ -31,6 +32,7 @@ public:
     QList<ShownMessage> messages;
     QList<bool> confirmations;  // one per question; none left: the default, which does not go ahead
     QList<AskedQuestion> questions;
+    std::function<void()> whileAsking;  // what happens while a question is open
 
     QString getOpenFileName(QWidget*, const QString& title, const QString& startFile,
                             const QString& filter) override {
@@ -49,6 +51,7 @@ public:
     bool confirm(QWidget*, const QString& title, const QString& text,
                  const QString& goAhead) override {
         questions.append({title, text, goAhead});
+        if (whileAsking) whileAsking();
         return !confirmations.isEmpty() && confirmations.takeFirst();
     }
 };

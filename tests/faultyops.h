@@ -24,7 +24,7 @@ struct FaultyOps {
         using namespace quorvane;
         const FileOps& real = FileOps::system();
         FileOps ops;
-        ops.kindAt = [this, &real](const std::filesystem::path& path) -> Result<std::string> {
+        ops.kindAt = [this, &real](const std::filesystem::path& path) -> Result<PathKind> {
             if (fails(QStringLiteral("kindAt"))) return error;
             return real.kindAt(path);
         };

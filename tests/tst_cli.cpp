@@ -452,7 +452,7 @@ void TestCli::systemCallsOfShowAndSet_data() {
     QTest::addColumn<QStringList>("expected");  // from each open of the save state to its close
     QTest::newRow("show") << QStringList{"show"}
                           << QStringList{
-                                 "stat",           "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
+                                 "lstat",          "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
                                  "newfstatat",     "fstatfs",
                                  "pread64 1 8277", "pread64 1 8279",
                                  "pread64 1 8280", "pread64 1 8301",
@@ -460,15 +460,15 @@ void TestCli::systemCallsOfShowAndSet_data() {
     QTest::newRow("set") << QStringList{"set", "--level",   "1", "--lives",      "2", "--shots",
                                         "3",   "--up-down", "4", "--left-right", "5"}
                          << QStringList{
-                                "stat", "openat O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC", "newfstatat",
-                                "fstatfs",
+                                "lstat", "openat O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
+                                "newfstatat", "fstatfs",
                                 "prlimit64(0, RLIMIT_FSIZE, NULL, {rlim_cur=RLIM64_INFINITY, "
                                 "rlim_max=RLIM64_INFINITY}) = 0",
                                 "pwrite64 1 8277", "pwrite64 1 8279", "pwrite64 1 8280",
                                 "pwrite64 1 8301", "pwrite64 1 8303", "fsync", "newfstatat",
                                 "fstatfs", "close",
                                 // The state the next Save compares with, once it is closed.
-                                "stat", "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
+                                "lstat", "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
                                 "newfstatat", "fstatfs", "close"};
 }
 
@@ -496,13 +496,14 @@ void TestCli::systemCallsOfShowAndSet() {
     const QStringList lines = QString::fromUtf8(trace.readAll()).split('\n');
     const QString quoted = "\"" + QRegularExpression::escape(file) + "\"";
     const QRegularExpression open("^openat\\(AT_FDCWD, " + quoted + ", ([A-Z_|]+)\\)\\s+= (\\d+)$");
+    // lstat: whether the path is a link, and if not, what it leads to.
     const QRegularExpression look("^newfstatat\\(AT_FDCWD, " + quoted +
-                                  ", \\{st_mode=S_IFREG.*\\}, 0\\)\\s+= 0$");
+                                  ", \\{st_mode=S_IFREG.*\\}, AT_SYMLINK_NOFOLLOW\\)\\s+= 0$");
     QStringList calls;
     QString fd;
     for (const QString& line : lines) {
         if (fd.isEmpty()) {
-            if (look.match(line).hasMatch()) calls.append("stat");
+            if (look.match(line).hasMatch()) calls.append("lstat");
             const auto match = open.match(line);
             if (!match.hasMatch()) continue;
             fd = match.captured(2);

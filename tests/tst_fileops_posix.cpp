@@ -70,6 +70,7 @@ void TestFileOpsPosix::errorNumbers_data() {
     QTest::newRow("ELOOP") << ELOOP << 75;
     QTest::newRow("EILSEQ") << EILSEQ << 75;
     QTest::newRow("EIO") << EIO << 57;
+    QTest::newRow("EAGAIN: a lease held by another process") << EAGAIN << 70;
     QTest::newRow("EBADMSG") << EBADMSG << 57;
 }
 
@@ -78,13 +79,13 @@ void TestFileOpsPosix::errorNumbers() {
     QFETCH(int, number);
     const Error error = errorFromErrno(err);
     QCOMPARE(error.number, number);
-    QCOMPARE(error.text, std::string(std::strerror(err)));
+    QVERIFY(error.text.starts_with(std::strerror(err)));
 }
 
 void TestFileOpsPosix::interruptedCallsAreRetried_data() {
     QTest::addColumn<QString>("call");
     QTest::addColumn<qsizetype>("size");  // a short file is grown by the first pwrite
-    for (const char* call : {"open", "pread", "fsync"}) {
+    for (const char* call : {"lstat", "stat", "open", "pread", "fsync"}) {
         QTest::newRow(call) << QString::fromLatin1(call) << qsizetype(8290);
     }
     QTest::newRow("pwrite growing the file") << "pwrite" << qsizetype(8290);
@@ -104,6 +105,12 @@ void TestFileOpsPosix::interruptedCallsAreRetried() {
     };
     const PosixCalls& real = PosixCalls::system();
     PosixCalls calls = real;
+    calls.lstat = [&](const char* p, struct stat* info) {
+        return interrupted("lstat") ? -1 : real.lstat(p, info);
+    };
+    calls.stat = [&](const char* p, struct stat* info) {
+        return interrupted("stat") ? -1 : real.stat(p, info);
+    };
     calls.open = [&](const char* p, int flags) {
         return interrupted("open") ? -1 : real.open(p, flags);
     };
@@ -116,8 +123,12 @@ void TestFileOpsPosix::interruptedCallsAreRetried() {
     calls.fsync = [&](int fd) { return interrupted("fsync") ? -1 : real.fsync(fd); };
     const FileOps ops = posixFileOps(calls);
 
-    const QString file = path(QStringLiteral("interrupted.st0"));
-    QVERIFY(writeFile(file, makeState(size, Values{12, 5, 0, 0, 0})));
+    // Through a link, so that the path is looked at with lstat and stat.
+    const QString target = path(QStringLiteral("interrupted.st0"));
+    const QString file = path(QStringLiteral("interrupted-link.st0"));
+    QVERIFY(writeFile(target, makeState(size, Values{12, 5, 0, 0, 0})));
+    QFile::remove(file);
+    QVERIFY(QFile::link(target, file));
     const auto loaded = loadState(local(file), ops);
     QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().text.c_str());
     QCOMPARE(loaded.value().values, (Values{12, 5, 0, 0, 0}));
@@ -213,7 +224,7 @@ void TestFileOpsPosix::onlyRegularFiles() {
     const QString regular = path(QStringLiteral("regular.st0"));
     QVERIFY(writeFile(regular, makeState(9000, Values{})));
     if (late) {
-        calls.stat = [&](const char*, struct stat* info) {
+        calls.stat = calls.lstat = [&](const char*, struct stat* info) {
             return ::stat(QFile::encodeName(regular).constData(), info);
         };
     }
@@ -249,6 +260,8 @@ void TestFileOpsPosix::linksAreFollowed() {
     const auto loaded = loadState(local(link));
     QVERIFY(loaded.ok());
     QCOMPARE(loaded.value().values, (Values{12, 5, 0, 128, 64}));
+    QVERIFY(loaded.value().stamp.symbolicLink);
+    QVERIFY(!loadState(local(file)).value().stamp.symbolicLink);
     const auto saved = saveValues(local(link), Values{1, 2, 3, 4, 5}, loaded.value());
     QVERIFY(saved.ok() && saved.value().drift == Drift::none);
     QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));

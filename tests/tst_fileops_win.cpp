@@ -267,6 +267,7 @@ void TestFileOpsWin::stampFromTheSystemsAnswers() {
         info->nFileSizeHigh = 1;
         info->nFileSizeLow = 0x2000;
         info->ftLastWriteTime = {0x11111111, 0x2222};
+        info->nNumberOfLinks = 3;
         return TRUE;
     };
     const QString file = dir_.filePath("stamp.st0");
@@ -279,6 +280,7 @@ void TestFileOpsWin::stampFromTheSystemsAnswers() {
     QCOMPARE(stamp.size, std::int64_t(0x100002000));
     QCOMPARE(stamp.modified, std::int64_t(0x222211111111));
     QVERIFY(!stamp.numbersMadeUp);  // file indexes stay with their file on every volume
+    QCOMPARE(stamp.links, std::uint64_t(3));
 }
 
 // Never created nor truncated, and shared with whoever holds the file.

@@ -1,5 +1,8 @@
 // The main window and the About window, driven offscreen through the menu and
 // the real controls.
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "aboutbox.h"
@@ -103,6 +108,8 @@ private slots:
     void saveToVanishedFileCreatesNothing();
     void saveAsksBeforeWritingIntoAChangedFile_data();
     void saveAsksBeforeWritingIntoAChangedFile();
+    void saveStaysWithItsFileWhileAsking_data();
+    void saveStaysWithItsFileWhileAsking();
 
     void aboutBoxAsDesigned();
     void aboutGeometry_data();
@@ -131,6 +138,8 @@ private slots:
     void realMessagesArePlainText();
     void realQuestionGoesAheadOnlyWhenAsked_data();
     void realQuestionGoesAheadOnlyWhenAsked();
+    void realQuestionBlocksDrops_data();
+    void realQuestionBlocksDrops();
 
 private:
     template <class T>
@@ -170,6 +179,7 @@ Shown TestForms::shown() const {
 
 QString TestForms::stateFile(const QString& name, const Values& values, qsizetype size) {
     const QString file = dir_.filePath(name);
+    QFile::remove(file);  // a new file, even where an earlier test left a link
     if (!writeFile(file, makeState(size, values))) qFatal("cannot write fixture");
     return file;
 }
@@ -897,14 +907,16 @@ void TestForms::saveToVanishedFileCreatesNothing() {
 void TestForms::saveAsksBeforeWritingIntoAChangedFile_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("writeAnyway");
-    QTest::addColumn<QStringList>("says");  // what happened, and what Write Anyway does
-    const QStringList replaced{
-        "\" now leads to another file than the one that was loaded (a "
-        "link to another file, or another file put in its place).",
-        "Write Anyway writes your values into that file."};
-    const QStringList changed{"\" was changed on disk since it was loaded.",
+    // What happened, around the name, and what Write Anyway does.
+    QTest::addColumn<QStringList>("says");
+    const QStringList replaced{"The name \"",
+                               "\" now leads to another file than the one that was loaded (a "
+                               "link to another file, or another file put in its place).",
+                               "Write Anyway writes your values into that file."};
+    const QStringList changed{"The file \"", "\" was changed on disk since it was loaded.",
                               "Write Anyway writes your values into it."};
     const QStringList shortened{
+        "The file \"",
         "\" was changed on disk since it was loaded. It now holds 100 bytes, fewer than the "
         "8304 that reach its values.",
         "Write Anyway writes your values into it, lengthening it to 8304 bytes with zeros."};
@@ -943,7 +955,7 @@ void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
     QCOMPARE(dialogs_.questions.size(), 1);
     const AskedQuestion& question = dialogs_.questions.first();
     QCOMPARE(question.title, QStringLiteral("Quorvane Save State Editor"));
-    QCOMPARE(question.text, '"' + isolated(native(file)) + says.first() + "\n\n" + says.last() +
+    QCOMPARE(question.text, says[0] + isolated(native(file)) + says[1] + "\n\n" + says[2] +
                                 " Cancel writes nothing; Load shows what the file holds now.");
     QCOMPARE(question.goAhead, QStringLiteral("&Write Anyway"));
     QVERIFY(dialogs_.messages.isEmpty());
@@ -965,6 +977,102 @@ void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
     QCOMPARE(dialogs_.questions.size(), 1);
     QCOMPARE(std::uint8_t(readFile(file)[qsizetype(quorvane::kFields[quorvane::kShots].offset())]),
              3);
+}
+
+void TestForms::saveStaysWithItsFileWhileAsking_data() {
+    QTest::addColumn<QString>("meanwhile");      // what happens while the first question is open
+    QTest::addColumn<QList<bool>>("answers");    // Write Anyway or not, question by question
+    QTest::addColumn<QStringList>("questions");  // how each question begins after the name
+    QTest::addColumn<QString>("written");        // which file holds the values afterwards
+    const QString changed = "\" was changed on disk";
+    const QString another = "\" now leads to another file";
+    QTest::newRow("nothing, Write Anyway")
+        << "nothing" << QList<bool>{true} << QStringList{changed} << "loaded";
+    QTest::newRow("swapped for a link to another file, Write Anyway, then Cancel")
+        << "link" << QList<bool>{true, false} << QStringList{changed, another} << "none";
+    QTest::newRow("swapped for a link to another file, Write Anyway twice")
+        << "link" << QList<bool>{true, true} << QStringList{changed, another} << "victim";
+    QTest::newRow("changed again, Write Anyway, then Cancel")
+        << "change" << QList<bool>{true, false} << QStringList{changed, changed} << "none";
+    QTest::newRow("another file dropped, Write Anyway")
+        << "drop" << QList<bool>{true} << QStringList{changed} << "loaded";
+    QTest::newRow("File > Load, Write Anyway")
+        << "load" << QList<bool>{true} << QStringList{changed} << "loaded";
+    QTest::newRow("File > Save again, Write Anyway")
+        << "save" << QList<bool>{true} << QStringList{changed} << "loaded";
+}
+
+// A Save belongs to the file and the values it started with: Write Anyway
+// writes only into the file as the question found it, and nothing done
+// while the question is open moves the Save to another file or other values.
+void TestForms::saveStaysWithItsFileWhileAsking() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, questions);
+    QFETCH(QString, written);
+    namespace fs = std::filesystem;
+    const QString file = stateFile("slot.st0", {12, 5, 0, 128, 64});
+    const QString victim = stateFile("victim.st0", {20, 21, 22, 23, 24});
+    const QString other = stateFile("other.st4", {7, 6, 5, 4, 3});
+    load(file);
+    box("txtLives")->setText("9");
+    fs::last_write_time(fixtures::local(file),
+                        fs::last_write_time(fixtures::local(file)) - std::chrono::seconds(10));
+    const QByteArray loadedBefore = readFile(file);
+    const QByteArray victimBefore = readFile(victim);
+    const QByteArray otherBefore = readFile(other);
+
+    dialogs_.confirmations = answers;
+    dialogs_.whileAsking = [&, asked = 0]() mutable {
+        if (++asked > 1) return;
+        if (meanwhile == "link") {
+            fs::remove(fixtures::local(file));
+#ifdef Q_OS_WIN
+            fs::create_hard_link(fixtures::local(victim), fixtures::local(file));
+#else
+            fs::create_symlink(fixtures::local(victim), fixtures::local(file));
+#endif
+        } else if (meanwhile == "change") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) &&
+                    f.seek(quorvane::kFields[quorvane::kShots].offset()) && f.putChar(char(77)));
+        } else if (meanwhile == "drop") {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(other)});
+            QVERIFY(!dragAndDrop(form_.get(), data));
+        } else if (meanwhile == "load") {
+            dialogs_.answers.append(other);
+            action("mnuLoad")->trigger();
+            QVERIFY(dialogs_.titles.size() == 1);  // no Open dialog while the question is open
+        } else if (meanwhile == "save") {
+            action("mnuSave")->trigger();
+        }
+    };
+    action("mnuSave")->trigger();
+
+    QCOMPARE(dialogs_.questions.size(), questions.size());
+    for (qsizetype i = 0; i < questions.size(); ++i) {
+        QVERIFY2(dialogs_.questions[i].text.contains(isolated(native(file)) + questions[i]),
+                 qPrintable(dialogs_.questions[i].text));
+    }
+    QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(form_->currentFile(), native(file));
+    QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));
+    QCOMPARE(readFile(other), otherBefore);
+    const auto edited = [](QByteArray bytes) {  // the window's five values written
+        const Values values{12, 9, 0, 128, 64};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            bytes[qsizetype(quorvane::kFields[i].offset())] = char(values[i]);
+        }
+        return bytes;
+    };
+    QCOMPARE(readFile(victim), written == "victim" ? edited(victimBefore) : victimBefore);
+    if (meanwhile == "link") return;  // the loaded file is gone from its path
+    if (written == "loaded") {
+        QCOMPARE(readFile(file), edited(loadedBefore));
+    } else {
+        QCOMPARE(readFile(file)[qsizetype(quorvane::kFields[quorvane::kLives].offset())], char(5));
+    }
 }
 
 void TestForms::loadFileAsAtStart() {
@@ -1172,6 +1280,49 @@ void TestForms::realQuestionGoesAheadOnlyWhenAsked() {
     answer.start(10);
     QtDialogs dialogs;
     QCOMPARE(dialogs.confirm(form_.get(), "Title", "Text", "&Write Anyway"), goesAhead);
+}
+
+void TestForms::realQuestionBlocksDrops_data() {
+    QTest::addColumn<bool>("asking");
+    QTest::newRow("no question open: the drop loads") << false;
+    QTest::newRow("the question open: the window takes no drop") << true;
+}
+
+// A file dropped from a file manager reaches the window through the window
+// system; while Save's question is open, it must not arrive at all.
+void TestForms::realQuestionBlocksDrops() {
+    QFETCH(bool, asking);
+    const QString file = stateFile("dropped.st0", {7, 6, 5, 4, 3});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QWindow* window = form_->windowHandle();
+    const QPoint inside(window->width() / 2, window->height() / 2);
+    bool accepted = false;
+    const auto drop = [&] {
+        const auto drag = QWindowSystemInterface::handleDrag(window, &data, inside, Qt::CopyAction,
+                                                             Qt::LeftButton, Qt::NoModifier);
+        const auto dropped = QWindowSystemInterface::handleDrop(
+            window, &data, inside, Qt::CopyAction, Qt::LeftButton, Qt::NoModifier);
+        accepted = drag.isAccepted() || dropped.isAccepted();
+    };
+    if (asking) {
+        QTimer answer;
+        answer.callOnTimeout([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            answer.stop();
+            drop();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        answer.start(10);
+        QtDialogs dialogs;
+        QVERIFY(!dialogs.confirm(form_.get(), "Title", "Text", "&Write Anyway"));
+    } else {
+        drop();
+    }
+    QCOMPARE(accepted, !asking);
+    const Shown expected = asking ? Shown{-1, {"", "", "", ""}} : Shown{7, {"6", "5", "4", "3"}};
+    QCOMPARE(shown(), expected);
 }
 
 QTEST_MAIN(TestForms)

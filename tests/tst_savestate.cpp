@@ -590,46 +590,66 @@ void TestSaveState::saveChecksTheLoadedFile() {
 void TestSaveState::saveComparesStampAndBytes_data() {
     QTest::addColumn<FileStamp>("shift");  // added to the loaded stamp, as Save sees the file
     QTest::addColumn<QString>("numbers");  // how the file system numbers its files
+    QTest::addColumn<QString>("link");     // how the path or the file's links changed
     QTest::addColumn<int>("field");        // whose byte changes on disk; -1: none
     QTest::addColumn<bool>("writeOnly");   // the file may be written but not read
     QTest::addColumn<Drift>("drift");
     const QString stable = "stable";
     const QString madeUp = "made up";  // FAT, exFAT, FUSE, at Load and at Save
     const QString madeUpNow = "made up at Save only";
-    QTest::newRow("nothing") << FileStamp{} << stable << -1 << false << Drift::none;
-    QTest::newRow("nothing, write-only") << FileStamp{} << stable << -1 << true << Drift::none;
+    const QString same = "as loaded";
+    const QString linkCount = "another link count";  // a hard link to a copy in its place
+    const QString symbolic = "a symbolic link now";  // a symbolic link to a copy in its place
+    QTest::newRow("nothing") << FileStamp{} << stable << same << -1 << false << Drift::none;
+    QTest::newRow("nothing, write-only")
+        << FileStamp{} << stable << same << -1 << true << Drift::none;
     QTest::newRow("nothing, numbers made up")
-        << FileStamp{} << madeUp << -1 << false << Drift::none;
+        << FileStamp{} << madeUp << same << -1 << false << Drift::none;
     // A link to a backup made with cp -p, or another save state renamed into
     // its place: another file, whatever it holds.
-    QTest::newRow("another number") << FileStamp{0, 1} << stable << -1 << false << Drift::replaced;
+    QTest::newRow("another number")
+        << FileStamp{0, 1} << stable << same << -1 << false << Drift::replaced;
     QTest::newRow("another device and number")
-        << FileStamp{1, 1} << stable << -1 << false << Drift::replaced;
-    QTest::newRow("another device") << FileStamp{1, 0} << stable << -1 << false << Drift::replaced;
+        << FileStamp{1, 1} << stable << same << -1 << false << Drift::replaced;
+    QTest::newRow("another device")
+        << FileStamp{1, 0} << stable << same << -1 << false << Drift::replaced;
     QTest::newRow("another number, made up at Save only")
-        << FileStamp{0, 1} << madeUpNow << -1 << false << Drift::replaced;
-    // As FAT and exFAT do once the cache lets the file go, or the stick comes back.
+        << FileStamp{0, 1} << madeUpNow << same << -1 << false << Drift::replaced;
+    // A new hard link to the file itself, or the path now a link to it.
+    QTest::newRow("another link count, same number")
+        << FileStamp{} << stable << linkCount << -1 << false << Drift::none;
+    QTest::newRow("a symbolic link now, same number")
+        << FileStamp{} << stable << symbolic << -1 << false << Drift::none;
+    // As FAT and exFAT do once the cache lets the file go, or the stick comes
+    // back: the same file unless a link shows another; a change in it is a change.
     QTest::newRow("another number, numbers made up")
-        << FileStamp{0, 1} << madeUp << -1 << false << Drift::none;
+        << FileStamp{0, 1} << madeUp << same << -1 << false << Drift::none;
     QTest::newRow("another device and number, numbers made up")
-        << FileStamp{1, 1} << madeUp << -1 << false << Drift::none;
-    QTest::newRow("another number and time, numbers made up")
-        << FileStamp{0, 1, 0, 1} << madeUp << -1 << false << Drift::replaced;
-    QTest::newRow("another number and size, numbers made up")
-        << FileStamp{0, 1, 1} << madeUp << -1 << false << Drift::replaced;
-    QTest::newRow("another number and a field byte, numbers made up")
-        << FileStamp{0, 1} << madeUp << int(kLives) << false << Drift::replaced;
+        << FileStamp{1, 1} << madeUp << same << -1 << false << Drift::none;
     QTest::newRow("another number, bytes unreadable, numbers made up")
-        << FileStamp{0, 1} << madeUp << -1 << true << Drift::replaced;
-    QTest::newRow("another size") << FileStamp{0, 0, 1} << stable << -1 << false << Drift::modified;
+        << FileStamp{0, 1} << madeUp << same << -1 << true << Drift::none;
+    QTest::newRow("another number and time, numbers made up")
+        << FileStamp{0, 1, 0, 1} << madeUp << same << -1 << false << Drift::modified;
+    QTest::newRow("another number and size, numbers made up")
+        << FileStamp{0, 1, 1} << madeUp << same << -1 << false << Drift::modified;
+    QTest::newRow("another number and a field byte, numbers made up")
+        << FileStamp{0, 1} << madeUp << same << int(kLives) << false << Drift::modified;
+    QTest::newRow("another number and link count, numbers made up")
+        << FileStamp{0, 1} << madeUp << linkCount << -1 << false << Drift::replaced;
+    QTest::newRow("another number, a symbolic link now, numbers made up")
+        << FileStamp{0, 1} << madeUp << symbolic << -1 << false << Drift::replaced;
+    QTest::newRow("another number and link count, changed, numbers made up")
+        << FileStamp{0, 1, 0, 1} << madeUp << linkCount << -1 << false << Drift::replaced;
+    QTest::newRow("another size") << FileStamp{0, 0, 1} << stable << same << -1 << false
+                                  << Drift::modified;
     QTest::newRow("write time a nanosecond later")
-        << FileStamp{0, 0, 0, 1} << stable << -1 << false << Drift::modified;
+        << FileStamp{0, 0, 0, 1} << stable << same << -1 << false << Drift::modified;
     QTest::newRow("write time a nanosecond later, write-only")
-        << FileStamp{0, 0, 0, 1} << stable << -1 << true << Drift::modified;
+        << FileStamp{0, 0, 0, 1} << stable << same << -1 << true << Drift::modified;
     for (const Field& field : kFields) {
         const std::string name = std::string(field.name) + " byte changed";
-        QTest::newRow(name.c_str())
-            << FileStamp{} << stable << int(&field - kFields.data()) << false << Drift::modified;
+        QTest::newRow(name.c_str()) << FileStamp{} << stable << same << int(&field - kFields.data())
+                                    << false << Drift::modified;
     }
 }
 
@@ -637,6 +657,7 @@ void TestSaveState::saveComparesStampAndBytes_data() {
 void TestSaveState::saveComparesStampAndBytes() {
     QFETCH(FileStamp, shift);
     QFETCH(QString, numbers);
+    QFETCH(QString, link);
     QFETCH(int, field);
     QFETCH(bool, writeOnly);
     QFETCH(Drift, drift);
@@ -657,13 +678,22 @@ void TestSaveState::saveComparesStampAndBytes() {
     FaultyOps faulty =
         writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"}) : FaultyOps();
     FileOps ops = faulty.ops();
-    const FileStamp seen{loaded.stamp.volume + shift.volume, loaded.stamp.index + shift.index,
-                         loaded.stamp.size + shift.size, loaded.stamp.modified + shift.modified,
-                         numbers != "stable"};
+    FileStamp seen = loaded.stamp;
+    seen.volume += shift.volume;
+    seen.index += shift.index;
+    seen.size += shift.size;
+    seen.modified += shift.modified;
+    seen.numbersMadeUp = numbers != "stable";
+    seen.links += link == "another link count";
     ops.info = [&, real = ops.info](FileHandle handle) -> Result<FileInfo> {
         const auto info = real(handle);
         if (!info.ok()) return info;
         return FileInfo{info.value().kind, seen};
+    };
+    ops.kindAt = [&, real = ops.kindAt](const std::filesystem::path& at) -> Result<PathKind> {
+        const auto kind = real(at);
+        if (!kind.ok()) return kind;
+        return PathKind{kind.value().kind, link == "a symbolic link now"};
     };
 
     const Values saved{1, 2, 3, 4, 5};
@@ -688,11 +718,11 @@ void TestSaveState::saveStampIsTheNextSnapshot() {
     QVERIFY(saved.ok() && saved.value().drift == Drift::none);
     const auto reloaded = loadState(local(file));
     QVERIFY(reloaded.ok());
-    QCOMPARE(saved.value().stamp, reloaded.value().stamp);  // grown to 8304 and written
-    QCOMPARE(saved.value().stamp.size, 8304);
+    QCOMPARE(saved.value().snapshot.stamp, reloaded.value().stamp);  // grown to 8304 and written
+    QCOMPARE(saved.value().snapshot.stamp.size, 8304);
 
-    const auto again =
-        saveValues(local(file), Values{6, 7, 8, 9, 10}, Snapshot{first, saved.value().stamp});
+    const auto again = saveValues(local(file), Values{6, 7, 8, 9, 10},
+                                  Snapshot{first, saved.value().snapshot.stamp});
     QVERIFY(again.ok());
     QCOMPARE(again.value().drift, Drift::none);
     QCOMPARE(loadState(local(file)).value().values, (Values{6, 7, 8, 9, 10}));
@@ -733,14 +763,16 @@ void TestSaveState::saveStampIsTakenAfterClose() {
     QCOMPARE(disk.moved, 1000);
 
     const Values second{6, 7, 8, 9, 10};
-    const auto again = saveValues(local(file), second, Snapshot{first, saved.value().stamp}, ops);
+    const auto again =
+        saveValues(local(file), second, Snapshot{first, saved.value().snapshot.stamp}, ops);
     QVERIFY(again.ok());
     QCOMPARE(again.value().drift, Drift::none);
     QCOMPARE(loadState(local(file)).value().values, second);
 
     // A real change after that Save still asks.
     disk.moved += 1;
-    const auto changed = saveValues(local(file), first, Snapshot{second, again.value().stamp}, ops);
+    const auto changed =
+        saveValues(local(file), first, Snapshot{second, again.value().snapshot.stamp}, ops);
     QVERIFY(changed.ok());
     QCOMPARE(changed.value().drift, Drift::modified);
     QCOMPARE(loadState(local(file)).value().values, second);
@@ -776,11 +808,11 @@ void TestSaveState::saveStampWhenTheLookAfterCloseFails() {
     const Values first{1, 2, 3, 4, 5};
     const auto saved = saveValues(local(file), first, loaded.value(), ops);
     QVERIFY(saved.ok() && saved.value().drift == Drift::none);
-    QCOMPARE(saved.value().stamp.index, loaded.value().stamp.index);
-    QCOMPARE(saved.value().stamp.size, 9000);
+    QCOMPARE(saved.value().snapshot.stamp.index, loaded.value().stamp.index);
+    QCOMPARE(saved.value().snapshot.stamp.size, 9000);
 
-    const auto again =
-        saveValues(local(file), Values{6, 7, 8, 9, 10}, Snapshot{first, saved.value().stamp});
+    const auto again = saveValues(local(file), Values{6, 7, 8, 9, 10},
+                                  Snapshot{first, saved.value().snapshot.stamp});
     QVERIFY(again.ok());
     if (what == "replaced") {
         QCOMPARE(again.value().drift, Drift::replaced);
@@ -806,6 +838,21 @@ void TestSaveState::shownName_data() {
         QTest::newRow(qPrintable("bidirectional control " + mark))
             << ("a" + text + "b.st0").toUtf8() << "a" + mark + "b.st0";
     }
+    // Unicode's default ignorable code points, and the other marks never seen.
+    for (const char32_t code :
+         {0x00ad, 0x034f, 0x115f, 0x17b4, 0x180e, 0x3164, 0xfe00, 0xfe0f, 0xffa0, 0xfff9, 0xfffb,
+          0x1bca0, 0x1d173, 0xe0001, 0xe007f, 0xe0100, 0xe0fff}) {
+        const QString text = QString::fromUcs4(&code, 1);
+        const QString mark = QStringLiteral("<U+%1>").arg(uint(code), 4, 16, QChar('0')).toUpper();
+        QTest::newRow(qPrintable("invisible " + mark))
+            << ("slo" + text + "t.st0").toUtf8() << "slo" + mark + "t.st0";
+    }
+    // Their neighbours are seen.
+    for (const char32_t code : {0x00ac, 0x00ae, 0x180a, 0x2027, 0xfe10, 0xfffc, 0x1d172}) {
+        const QString text = QString::fromUcs4(&code, 1);
+        QTest::newRow(qPrintable(QStringLiteral("seen U+%1").arg(uint(code), 4, 16, QChar('0'))))
+            << ("slo" + text + "t.st0").toUtf8() << "slo" + text + "t.st0";
+    }
     QTest::newRow("zero-width space") << QByteArray("slot\u200B.st0") << "slot<U+200B>.st0";
     QTest::newRow("zero-width joiner") << QByteArray("a\u200Db.st0") << "a<U+200D>b.st0";
     QTest::newRow("byte order mark") << QByteArray("\uFEFFslot.st0") << "<U+FEFF>slot.st0";
@@ -819,6 +866,18 @@ void TestSaveState::shownName_data() {
                                            "a\xc0\xaf"
                                            "b")
                                     << "a\uFFFD\uFFFDb";
+    QTest::newRow("overlong slash in three bytes") << QByteArray(
+                                                          "a\xe0\x80\xaf"
+                                                          "b")
+                                                   << "a\uFFFD\uFFFD\uFFFDb";
+    QTest::newRow("overlong slash in four bytes") << QByteArray(
+                                                         "a\xf0\x80\x80\xaf"
+                                                         "b")
+                                                  << "a\uFFFD\uFFFD\uFFFD\uFFFDb";
+    QTest::newRow("surrogate") << QByteArray(
+                                      "a\xed\xa0\x80"
+                                      "b")
+                               << "a\uFFFD\uFFFD\uFFFDb";
 }
 
 // How a name stands in a message: it cannot reorder the text around it, and

@@ -59,7 +59,7 @@ const char* hand(std::string text) {
 // field offsets the page fetched; what Save writes is collected in `writes`.
 FileOps pageFileOps() {
     FileOps ops;
-    ops.kindAt = [](const std::filesystem::path&) -> Result<std::string> { return std::string(); };
+    ops.kindAt = [](const std::filesystem::path&) -> Result<PathKind> { return PathKind{}; };
     ops.open = [](const std::filesystem::path&, OpenMode) -> Result<FileHandle> {
         return FileHandle(1);
     };
@@ -207,7 +207,7 @@ EMSCRIPTEN_KEEPALIVE int qv_save(const char* name, int levelIndex, const char* l
         return saved.error().number;
     }
     if (saved.value().drift != Drift::none) {
-        hand(driftQuestion(saved.value().drift, name, saved.value().stamp.size));
+        hand(driftQuestion(saved.value().drift, name, saved.value().snapshot.stamp.size));
         return 1;
     }
     pending = values.value();
