@@ -1,6 +1,35 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+// A message box wraps its text only where a line may break: a long file name
+// without spaces would run past its edge, cut off with the sentence after
+// it. A zero-width space every so many characters of such a run lets it wrap.
+QString breakable(const QString& text) {
+    constexpr int kLongestRun = 24;  // characters
+    QTextBoundaryFinder line(QTextBoundaryFinder::Line, text);
+    QTextBoundaryFinder character(QTextBoundaryFinder::Grapheme, text);
+    QString result;
+    int run = 0;
+    qsizetype from = 0;
+    for (qsizetype to = character.toNextBoundary(); to >= 0; to = character.toNextBoundary()) {
+        result += QStringView(text).sliced(from, to - from);
+        from = to;
+        line.setPosition(to);
+        if (line.isAtBoundary()) {
+            run = 0;
+        } else if (++run == kLongestRun) {
+            result += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return result;
+}
+
+}  // namespace
 
 std::unique_ptr<QFileDialog> QtDialogs::openDialog(QWidget* parent, const QString& title,
                                                    const QString& startFile,
@@ -14,7 +43,8 @@ std::unique_ptr<QFileDialog> QtDialogs::openDialog(QWidget* parent, const QStrin
 
 std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget* parent, QMessageBox::Icon icon,
                                                    const QString& title, const QString& text) {
-    auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok, parent);
+    auto box =
+        std::make_unique<QMessageBox>(icon, title, breakable(text), QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
     return box;
 }

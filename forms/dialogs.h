@@ -1,6 +1,7 @@
 // The modal pieces the windows use, behind one small interface so that tests
 // can answer them without ever blocking on a real dialog. Every text is shown
-// as plain text: file names and system texts are never read as markup.
+// as plain text: file names and system texts are never read as markup; a
+// long name wraps rather than running past the box's edge.
 #pragma once
 
 #include <QMessageBox>

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -136,6 +138,10 @@ private slots:
 
     void realOpenDialog();
     void realMessagesArePlainText();
+    void realMessagesReadLeftToRight_data();
+    void realMessagesReadLeftToRight();
+    void realMessagesShowLongNamesWhole_data();
+    void realMessagesShowLongNamesWhole();
     void realQuestionGoesAheadOnlyWhenAsked_data();
     void realQuestionGoesAheadOnlyWhenAsked();
     void realQuestionBlocksDrops_data();
@@ -1250,6 +1256,79 @@ void TestForms::realMessagesArePlainText() {
     QCOMPARE(message->icon(), QMessageBox::Warning);
     QCOMPARE(message->buttons().size(), 1);
     QCOMPARE(message->standardButtons(), QMessageBox::Ok);
+}
+
+void TestForms::realMessagesReadLeftToRight_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Latin") << QStringLiteral("saves/slot1.st0");
+    QTest::newRow("Hebrew") << QStringLiteral("\u05E9\u05DE\u05D9\u05E8\u05D41.st0");
+    QTest::newRow("Arabic") << QStringLiteral("\u062D\u0641\u06381.st0");
+    QTest::newRow("Hebrew folder, Latin name")
+        << QStringLiteral("\u05E9\u05DE\u05D9\u05E8\u05D4/slot1.st0");
+}
+
+// Every message is an English sentence: each of its paragraphs reads left to
+// right in the box, whatever script the name is in, as the box's label lays
+// it out (by the first strong letter of each paragraph, isolates or not).
+void TestForms::realMessagesReadLeftToRight() {
+    QFETCH(QString, name);
+    using namespace quorvane;
+    const std::string bytes = name.toStdString();
+    const Error error{kErrFileNotFound, "No such file or directory"};
+    QStringList texts;
+    for (const Failure failure : {Failure::load, Failure::save, Failure::convert}) {
+        texts.append(QString::fromStdString(failureMessage(failure, bytes, error)));
+    }
+    for (const Drift drift : {Drift::modified, Drift::replaced}) {
+        for (const std::int64_t size : {100, 9000}) {
+            texts.append(QString::fromStdString(driftQuestion(drift, bytes, size)));
+        }
+    }
+    for (const QString& text : texts) {
+        const auto box = QtDialogs::question(form_.get(), "Title", text, "&Write Anyway");
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        QVERIFY(label);
+        const QTextDocument laidOut(label->text());
+        for (QTextBlock block = laidOut.begin(); block.isValid(); block = block.next()) {
+            if (block.text().isEmpty()) continue;
+            QVERIFY2(block.textDirection() == Qt::LeftToRight, qPrintable(block.text()));
+        }
+    }
+}
+
+void TestForms::realMessagesShowLongNamesWhole_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short") << QStringLiteral("saves/slot1.st0");
+    QTest::newRow("154 characters without a space")
+        << "/home/player/saves/" + QString("quorvane_").repeated(14) + "slot1.st0";
+    QTest::newRow("200 characters in one word")
+        << "/tmp/" + QString("q").repeated(200 - 9) + ".st0";
+    QTest::newRow("Arabic, 150 characters")
+        << QStringLiteral("\u062D\u0641\u0638_\u0627\u0644\u0644\u0639\u0628\u0629_").repeated(15);
+}
+
+// The whole name can be read, its end too, and the sentence after it: the
+// label wraps it where it must, within its width and height.
+void TestForms::realMessagesShowLongNamesWhole() {
+    QFETCH(QString, name);
+    using namespace quorvane;
+    const QString text =
+        QString::fromStdString(driftQuestion(Drift::modified, name.toStdString(), 9000));
+    const auto box = QtDialogs::question(form_.get(), "Title", text, "&Write Anyway");
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    QVERIFY(label);
+    QString shown = label->text();
+    QCOMPARE(shown.remove(QChar(0x200B)), text);  // nothing lost, only ways to break
+    QTextDocument laidOut;
+    laidOut.setDocumentMargin(0);
+    laidOut.setDefaultFont(label->font());
+    laidOut.setPlainText(label->text());
+    const QRect room = label->contentsRect();
+    laidOut.setTextWidth(room.width());
+    QVERIFY2(laidOut.idealWidth() <= room.width(), qPrintable(label->text()));
+    QVERIFY2(laidOut.size().height() <= room.height(), qPrintable(label->text()));
 }
 
 void TestForms::realQuestionGoesAheadOnlyWhenAsked_data() {
