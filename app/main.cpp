@@ -1,10 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QHash>
 #include <QLibraryInfo>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,12 +104,20 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
 
 // The file named on the command line as the system gave it: on POSIX a name
 // need not be UTF-8, and its text would have lost the bytes that are not.
-std::filesystem::path argumentPath(const QString& argument, int argc, char** argv) {
-    const std::vector<std::string> raw = quorvane::commandLineArguments(argc, argv);
+std::filesystem::path argumentPath(const QString& argument, const std::vector<std::string>& raw) {
     for (std::size_t i = 1; i < raw.size(); ++i) {
         if (QString::fromStdString(raw[i]) == argument) return quorvane::nativePath(raw[i]);
     }
     return quorvane::nativePath(argument.toStdString());
+}
+
+// How many arguments Qt may see: it takes its own options wherever they
+// stand, also after "--", where every word is a file's name.
+int argumentsForQt(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return i;
+    }
+    return argc;
 }
 
 void describeOptions(QCommandLineParser& parser) {
@@ -129,21 +138,57 @@ int usageError(const QString& error) {
 }
 
 // Qt's own options, which QApplication takes out of the arguments once a
-// display is open; true for those that take a value.
-const QHash<QString, bool> kQtOptions{
-    {"platform", true},       {"platformpluginpath", true},
-    {"platformtheme", true},  {"plugin", true},
-    {"qmljsdebugger", false}, {"qwindowgeometry", true},
-    {"geometry", true},       {"qwindowtitle", true},
-    {"title", true},          {"qwindowicon", true},
-    {"icon", true},           {"reverse", false},
-    {"session", true},        {"display", true},
-    {"style", true},          {"stylesheet", true},
-    {"widgetcount", false},   {"nograb", false},
-    {"dograb", false},        {"sync", false},
-    {"name", true},           {"visual", true},
-    {"testability", false},
+// display is open: name, value (none for a switch), what it does.
+struct QtOption {
+    const char* name;
+    const char* value;
+    const char* description;
 };
+constexpr QtOption kQtOptions[] = {
+    {"platform", "name[:options]", "Qt's platform plugin: xcb, wayland, offscreen"},
+    {"platformpluginpath", "path", "Where to look for platform plugins"},
+    {"platformtheme", "theme", "Qt's platform theme"},
+    {"plugin", "plugin", "Another Qt plugin to load"},
+    {"qmljsdebugger", nullptr, "Qt's QML debugger (not used)"},
+    {"qwindowgeometry", "geometry", "Size and place of the first window"},
+    {"geometry", "geometry", "The same, on X11"},
+    {"qwindowtitle", "title", "Title of the first window"},
+    {"title", "title", "The same, on X11"},
+    {"qwindowicon", "icon", "Icon of the first window"},
+    {"icon", "icon", "The same, on X11"},
+    {"reverse", nullptr, "Lay the windows out from right to left"},
+    {"session", "session", "The desktop session to restore"},
+    {"display", "display", "The X11 display to use"},
+    {"style", "style", "Qt's widget style: fusion, windows"},
+    {"stylesheet", "file", "A Qt style sheet for every window"},
+    {"widgetcount", nullptr, "Count the widgets left at the end"},
+    {"nograb", nullptr, "Never grab the mouse or keyboard (X11)"},
+    {"dograb", nullptr, "Grab them even under a debugger (X11)"},
+    {"sync", nullptr, "Talk to the X server synchronously"},
+    {"name", "name", "Application name for X11 resources"},
+    {"visual", "visual", "X11 visual"},
+    {"testability", nullptr, "Load Qt's test library"},
+};
+
+const QtOption* qtOption(const QString& name) {
+    for (const QtOption& option : kQtOptions) {
+        if (name == QLatin1String(option.name)) return &option;
+    }
+    return nullptr;
+}
+
+// --help-all: the program's options, then Qt's, with no display needed.
+[[noreturn]] void showHelpAll(const QCommandLineParser& parser) {
+    std::string text = parser.helpText().toStdString() + "\nQt's options:\n";
+    for (const QtOption& option : kQtOptions) {
+        std::string usage = std::string("  -") + option.name;
+        if (option.value) usage += std::string(" <") + option.value + ">";
+        usage.resize(std::max<std::size_t>(usage.size() + 2, 36), ' ');
+        text += usage + option.description + "\n";
+    }
+    std::fputs(text.c_str(), stdout);
+    std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? EXIT_SUCCESS : EXIT_FAILURE);
+}
 
 // The arguments as QApplication will leave them, so that the program's own
 // can be checked before a display opens.
@@ -154,9 +199,10 @@ QStringList withoutQtOptions(const QStringList& arguments) {
         if (argument == QLatin1String("--")) return kept + arguments.mid(i);
         QString name = argument.section(QLatin1Char('='), 0, 0);
         while (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
-        if (!argument.startsWith(QLatin1Char('-')) || !kQtOptions.contains(name)) {
+        const QtOption* option = argument.startsWith(QLatin1Char('-')) ? qtOption(name) : nullptr;
+        if (!option) {
             kept.append(argument);
-        } else if (kQtOptions.value(name) && !argument.contains(QLatin1Char('='))) {
+        } else if (option->value && !argument.contains(QLatin1Char('='))) {
             ++i;  // its value
         }
     }
@@ -182,12 +228,14 @@ int main(int argc, char* argv[]) {
     quorvane::reportFileSizeLimitAsError();
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-editor"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(quorvane::kVersionString));
+    // Before Qt takes its options out of argv.
+    const std::vector<std::string> raw = quorvane::commandLineArguments(argc, argv);
 
     QCommandLineParser parser;
     describeOptions(parser);
     {
-        // --help, --version and every mistake on the command line are
-        // answered before a display opens: none is needed for them.
+        // --help, --help-all, --version and every mistake on the command line
+        // are answered before a display opens: none is needed for them.
         const QCoreApplication withoutDisplay(argc, argv);
         const QStringList arguments = withoutQtOptions(QCoreApplication::arguments());
         if (!parser.parse(arguments)) {
@@ -198,6 +246,7 @@ int main(int argc, char* argv[]) {
                                              "begins with - goes after --: quorvane-editor -- %1")
                                   .arg(option));
         }
+        if (parser.isSet(QStringLiteral("help-all"))) showHelpAll(parser);
         if (parser.isSet(QStringLiteral("help"))) parser.showHelp();
         if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
         if (parser.positionalArguments().size() > 1) {
@@ -205,15 +254,15 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    const auto app = openDisplay(argc, argv);
-    parser.process(*app);  // --help-all, which also tells Qt's own options
+    int qtArgc = argumentsForQt(argc, argv);
+    const auto app = openDisplay(qtArgc, argv);
     QApplication::setWindowIcon(appIcon());
 
     QtDialogs dialogs;
     MainForm form(dialogs);
     form.show();
     if (!parser.positionalArguments().isEmpty()) {
-        form.loadAtStart(argumentPath(parser.positionalArguments().first(), argc, argv));
+        form.loadAtStart(argumentPath(parser.positionalArguments().first(), raw));
     }
     return QApplication::exec();
 }

@@ -137,23 +137,30 @@ std::string quotedList(const std::vector<std::string>& words) {
 }
 
 // What the parser found wrong, in plain words that name the option or the
-// word at fault. `command` is the subcommand given, if any.
+// word at fault. `command` is the subcommand given, if any; `arguments` are
+// those the parser was given.
 std::string parseErrorText(const CLI::ParseError& error, const CLI::App& app,
-                           const CLI::App* command) {
+                           const CLI::App* command, const std::vector<std::string>& arguments) {
     const std::string what = error.what();
     const std::string prefix = command ? command->get_name() + ": " : "";
-    const std::vector<std::string> rest = app.remaining(true);
-    const auto option = std::find_if(
-        rest.begin(), rest.end(), [](const std::string& word) { return word.rfind('-', 0) == 0; });
+    // After "--" every word is a save state's name, even one that begins with -.
+    const auto separator = std::find(arguments.begin(), arguments.end(), "--");
+    std::vector<std::string> rest = app.remaining(true);
+    rest.erase(std::remove(rest.begin(), rest.end(), "--"), rest.end());
+    const auto option = std::find_if(rest.begin(), rest.end(), [&](const std::string& word) {
+        return word.rfind('-', 0) == 0 &&
+               std::find(arguments.begin(), separator, word) != separator;
+    });
+    const bool optionFound = option != rest.end();
     const bool anotherCommand = std::any_of(rest.begin(), rest.end(), [](const std::string& word) {
         return word == "show" || word == "set";
     });
     const std::string unknown =
-        option == rest.end() ? std::string()
-                             : "unknown option " + shellQuoted(*option) +
-                                   (option->rfind("--", 0) == 0
-                                        ? std::string()
-                                        : " (a save state whose name begins with - goes after --)");
+        !optionFound ? std::string()
+                     : "unknown option " + shellQuoted(*option) +
+                           (option->rfind("--", 0) == 0
+                                ? std::string()
+                                : " (a save state whose name begins with - goes after --)");
     std::smatch match;
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
         if (std::regex_match(what, match, std::regex("(\\S+): \\d+ required .* missing"))) {
@@ -162,11 +169,19 @@ std::string parseErrorText(const CLI::ParseError& error, const CLI::App& app,
         if (std::regex_match(what, match, std::regex("(\\S+): At Most .*"))) {
             return prefix + match.str(1) + " is given more than once";
         }
+    } else if (dynamic_cast<const CLI::ConversionError*>(&error)) {
+        if (std::regex_match(what, match, std::regex("Could not convert: (\\S+) = (.*)"))) {
+            return prefix + match.str(1) + " takes no value, not " + shellQuoted(match.str(2));
+        }
     } else if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
         if (anotherCommand)
             return prefix + "one command at a time; not expected: " + quotedList(rest);
         if (!unknown.empty()) return prefix + unknown;
-        return prefix + "one save state at a time; not expected: " + quotedList(rest);
+        const bool options = std::any_of(rest.begin(), rest.end(), [](const std::string& word) {
+            return word.rfind('-', 0) == 0;
+        });
+        return prefix + "one save state at a time; not expected: " + quotedList(rest) +
+               (options ? " (options go before --)" : "");
     } else if (dynamic_cast<const CLI::RequiredError*>(&error)) {
         if (!command && !unknown.empty()) return unknown + "; the commands are show and set";
         if (!command && !rest.empty()) {
@@ -177,6 +192,20 @@ std::string parseErrorText(const CLI::ParseError& error, const CLI::App& app,
         return prefix + "name the save state";
     }
     return printable(what);
+}
+
+// An option of set directly followed by another option ("set f --lives
+// --shots 3"): the parser would take the value of the second for a file name.
+std::optional<std::string> optionWithoutValue(const std::vector<std::string>& arguments) {
+    const auto end = std::find(arguments.begin(), arguments.end(), "--");
+    if (std::find(arguments.begin(), end, "set") == end) return std::nullopt;
+    for (auto word = arguments.begin(); word != end; ++word) {
+        const bool needsValue =
+            std::any_of(kOptions.begin(), kOptions.end(),
+                        [&](const FieldOption& o) { return *word == o.option; });
+        if (needsValue && word + 1 != end && (word + 1)->rfind("--", 0) == 0) return *word;
+    }
+    return std::nullopt;
 }
 
 int run(std::vector<std::string> arguments) {
@@ -206,6 +235,11 @@ int run(std::vector<std::string> arguments) {
             ->type_name("N");
     }
 
+    if (const auto missing = optionWithoutValue(arguments)) {
+        std::cerr << "quorvane-state: set: " << *missing
+                  << " needs a value\nRun with --help for more information.\n";
+        return kExitUsage;
+    }
     // "/?" asks for help, as Windows users are used to.
     for (auto it = arguments.begin() + 1; it != arguments.end() && *it != "--"; ++it) {
         if (*it == "/?") *it = "--help";
@@ -220,7 +254,7 @@ int run(std::vector<std::string> arguments) {
             return app.exit(e);
         }
         const CLI::App* command = *showCommand ? showCommand : *setCommand ? setCommand : nullptr;
-        std::cerr << "quorvane-state: " << parseErrorText(e, app, command)
+        std::cerr << "quorvane-state: " << parseErrorText(e, app, command, arguments)
                   << "\nRun with --help for more information.\n";
         return kExitUsage;
     }

@@ -43,8 +43,7 @@ std::unique_ptr<QFileDialog> QtDialogs::openDialog(QWidget* parent, const QStrin
 
 std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget* parent, QMessageBox::Icon icon,
                                                    const QString& title, const QString& text) {
-    auto box =
-        std::make_unique<QMessageBox>(icon, title, breakable(text), QMessageBox::Ok, parent);
+    auto box = std::make_unique<QMessageBox>(icon, title, breakable(text), QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
     return box;
 }

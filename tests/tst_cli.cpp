@@ -232,6 +232,22 @@ void TestCli::refusals_data() {
                                     << "quorvane-state: set: unknown option '--health'" + help;
     QTest::newRow("option without a value") << QStringList{"set", "FILE", "--lives"} << 2
                                             << "quorvane-state: set: --lives needs a value" + help;
+    QTest::newRow("option followed by another option")
+        << QStringList{"set", "FILE", "--lives", "--shots", "3"} << 2
+        << "quorvane-state: set: --lives needs a value" + help;
+    QTest::newRow("a switch given a value")
+        << QStringList{"show", "--json=maybe", "FILE"} << 2
+        << "quorvane-state: show: --json takes no value, not 'maybe'" + help;
+    QTest::newRow("options after --, before the file")
+        << QStringList{"set", "--", "FILE", "--lives", "3"} << 2
+        << "quorvane-state: set: one save state at a time; not expected: '--lives' '3' (options "
+           "go before --)" +
+               help;
+    QTest::newRow("options after --, after the file")
+        << QStringList{"set", "FILE", "--", "--lives", "3"} << 2
+        << "quorvane-state: set: one save state at a time; not expected: '--lives' '3' (options "
+           "go before --)" +
+               help;
     QTest::newRow("option given twice")
         << QStringList{"set", "FILE", "--lives", "1", "--lives", "2"} << 2
         << "quorvane-state: set: --lives is given more than once" + help;

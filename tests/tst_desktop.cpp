@@ -70,6 +70,10 @@ void TestDesktop::editorCommandLine_data() {
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0
                             << "^Usage: .*quorvane-editor \\[options\\] \\[file\\]\\n"
                             << "";
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << QStringList{} << 0
+                                << "^Usage: .*quorvane-editor \\[options\\] \\[file\\]\\n(.*\\n)*"
+                                   "Qt's options:\\n  -platform <name\\[:options\\]> +Qt's"
+                                << "";
     // Qt's reason first, then each way tried and why it failed.
     const QString noDisplay = "quorvane-editor: X11: DISPLAY is not set\n";
     const QString noCompositor =

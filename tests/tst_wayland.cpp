@@ -132,17 +132,23 @@ QImage TestWayland::screenshot() {
 }
 
 void TestWayland::editorShowsTheFileNamedOnItsCommandLine_data() {
-    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("name");  // in the folder the editor starts in
+    QTest::addColumn<QString>("before");   // an argument before the name, if any
     QTest::addColumn<Values>("values");
     QTest::newRow("a name in UTF-8")
-        << QByteArray("slot-\xc3\xa9.st1") << Values{12, 5, 0, 128, 64};
+        << QByteArray("slot-\xc3\xa9.st1") << QString() << Values{12, 5, 0, 128, 64};
     // As a file manager passes it: "café" in Latin-1, a byte that is not UTF-8.
     QTest::newRow("a name that is not UTF-8")
-        << QByteArray("caf\xe9.st2") << Values{37, 150, 9, 255, 3};
+        << QByteArray("caf\xe9.st2") << QString() << Values{37, 150, 9, 255, 3};
+    // After --, a name is a name, even one of Qt's options (the window would
+    // come up mirrored).
+    QTest::newRow("-reverse, after --")
+        << QByteArray("-reverse") << QStringLiteral("--") << Values{21, 4, 7, 100, 200};
 }
 
 void TestWayland::editorShowsTheFileNamedOnItsCommandLine() {
     QFETCH(QByteArray, name);
+    QFETCH(QString, before);
     QFETCH(Values, values);
     const QByteArray path = QFile::encodeName(work_.path()) + '/' + name;
     QVERIFY(writeFileAt(path.toStdString(), makeState(9000, values)));
@@ -153,13 +159,15 @@ void TestWayland::editorShowsTheFileNamedOnItsCommandLine() {
     designed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&designed));
 
-    // The name goes to the editor as the bytes it is, through a shell.
+    // The name goes to the editor as the bytes it is, through a shell, from
+    // the folder it is in.
     QProcess editor;
     QProcessEnvironment env = clientEnvironment();
     env.insert("WAYLAND_DEBUG", "1");  // the protocol, on standard error
     editor.setProcessEnvironment(env);
-    editor.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf '%b' \"$1\")\"",
-                             QStringLiteral(EDITOR_BINARY), printfBytes(path)});
+    editor.setWorkingDirectory(work_.path());
+    editor.start("/bin/sh", {"-c", "exec \"$0\" ${2:+\"$2\"} \"$(printf '%b' \"$1\")\"",
+                             QStringLiteral(EDITOR_BINARY), printfBytes(name), before});
     QVERIFY(editor.waitForStarted());
     QString log;
     const auto drawn = [&] {
