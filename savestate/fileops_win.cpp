@@ -117,9 +117,11 @@ std::wstring lowered(std::wstring text) {
 std::string kindByName(const std::wstring& path) {
     std::wstring name = lowered(path);
     std::replace(name.begin(), name.end(), L'/', L'\\');
-    for (const wchar_t* prefix :
-         {L"\\\\.\\pipe\\", L"\\\\?\\pipe\\", L"\\\\.\\mailslot\\", L"\\\\?\\mailslot\\"}) {
+    for (const wchar_t* prefix : {L"\\\\.\\pipe\\", L"\\\\?\\pipe\\"}) {
         if (name.rfind(prefix, 0) == 0) return "a pipe";
+    }
+    for (const wchar_t* prefix : {L"\\\\.\\mailslot\\", L"\\\\?\\mailslot\\"}) {
+        if (name.rfind(prefix, 0) == 0) return "a mailslot";
     }
     // The last component without its extension and the blanks before it.
     std::wstring stem = name.substr(name.find_last_of(L"\\:") + 1);

@@ -33,9 +33,9 @@ struct WinCalls {
 // FileOps made of the given calls.
 FileOps windowsFileOps(const WinCalls& calls);
 
-// What a path names by its form alone: "a pipe" for the pipe and mailslot
-// namespaces, "a device" for a reserved device name (NUL, COM1, con.st0),
-// else empty.
+// What a path names by its form alone: "a pipe" or "a mailslot" for those
+// namespaces, "a device" for a reserved device name (NUL, COM1, LPT1,
+// con.st0), else empty.
 std::string kindByName(const std::wstring& path);
 
 // The run-time error family's number for a GetLastError() code, with the

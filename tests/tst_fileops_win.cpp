@@ -31,6 +31,8 @@ private slots:
     void onlyRegularFiles();
     void namesThatAreFiles_data();
     void namesThatAreFiles();
+    void handlesOfOtherTypesAreRefused_data();
+    void handlesOfOtherTypesAreRefused();
     void volumesAndDisksAreRefused_data();
     void volumesAndDisksAreRefused();
     void volumeAndDiskPaths_data();
@@ -131,6 +133,13 @@ void TestFileOpsWin::onlyRegularFiles_data() {
     QTest::newRow("NUL") << "NUL" << device;
     QTest::newRow("a device name with an extension") << "C:\\saves\\con.st0" << device;
     QTest::newRow("a serial port") << "COM1" << device;
+    QTest::newRow("the last serial port") << "C:\\saves\\com9.st0" << device;
+    QTest::newRow("a printer port") << "LPT1" << device;
+    QTest::newRow("the last printer port, lower case") << "C:\\saves\\lpt9.st0" << device;
+    QTest::newRow("a mailslot") << "\\\\.\\mailslot\\quorvane-test"
+                                << "It is not a regular file but a mailslot";
+    QTest::newRow("a mailslot, long-path form") << "\\\\?\\MAILSLOT\\quorvane-test"
+                                                << "It is not a regular file but a mailslot";
     QTest::newRow("a named pipe") << "\\\\.\\pipe\\quorvane-test-pipe" << pipe;
     QTest::newRow("a named pipe, forward slashes") << "//./pipe/quorvane-test-pipe" << pipe;
     QTest::newRow("a named pipe, long-path form") << "\\\\?\\PIPE\\quorvane-test-pipe" << pipe;
@@ -141,7 +150,7 @@ void TestFileOpsWin::onlyRegularFiles_data() {
 void TestFileOpsWin::onlyRegularFiles() {
     QFETCH(QString, target);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(kindByName(target.toStdWString())), text.section(' ', -2));
+    QCOMPARE(QString::fromStdString(kindByName(target.toStdWString())), text.section(" but ", -1));
     // A pipe with a server waiting: one instance for Load, one for Save.
     QList<HANDLE> pipes;
     for (int i = 0; i < 2 && target.contains("pipe"); ++i) {
@@ -182,6 +191,41 @@ void TestFileOpsWin::namesThatAreFiles_data() {
 void TestFileOpsWin::namesThatAreFiles() {
     QFETCH(QString, path);
     QCOMPARE(kindByName(path.toStdWString()), std::string());
+}
+
+// A name that passed the look by name may still open as a device or a pipe
+// (a link to one, or a namespace the look does not know): the open handle's
+// type decides. Faked, since Wine has few such devices.
+void TestFileOpsWin::handlesOfOtherTypesAreRefused_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a character device") << int(FILE_TYPE_CHAR) << "a device";
+    QTest::newRow("a pipe") << int(FILE_TYPE_PIPE) << "a pipe";
+    QTest::newRow("of no known type") << int(FILE_TYPE_UNKNOWN) << "a special file";
+    QTest::newRow("a file") << int(FILE_TYPE_DISK) << "";
+}
+
+void TestFileOpsWin::handlesOfOtherTypesAreRefused() {
+    QFETCH(int, type);
+    QFETCH(QString, kind);
+    const QString file = dir_.filePath("typed.st0");
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const QByteArray before = readFile(file);
+    WinCalls calls = WinCalls::system();
+    calls.getFileType = [&](HANDLE) { return DWORD(type); };
+    const FileOps ops = windowsFileOps(calls);
+    const auto loaded = loadState(local(file), ops);
+    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, ops);
+    if (kind.isEmpty()) {
+        QVERIFY(loaded.ok() && saved.ok());
+        return;
+    }
+    QVERIFY(!loaded.ok() && !saved.ok());
+    for (const Error& error : {loaded.error(), saved.error()}) {
+        QCOMPARE(error.number, kErrPathFileAccess);
+        QCOMPARE(QString::fromStdString(error.text), "It is not a regular file but " + kind);
+    }
+    QCOMPARE(readFile(file), before);
 }
 
 // What the system answers for a handle on a whole volume or disk: it opens
