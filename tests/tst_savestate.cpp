@@ -71,6 +71,8 @@ private slots:
 
     void shownName_data();
     void shownName();
+    void driftQuestion_data();
+    void driftQuestion();
 
     void loadAndSaveMakeOnlyTheirCalls_data();
     void loadAndSaveMakeOnlyTheirCalls();
@@ -887,6 +889,45 @@ void TestSaveState::shownName() {
     QFETCH(QString, shown);
     const std::string text = quorvane::shownName(name.toStdString());
     QCOMPARE(QString::fromStdString(text), QChar(0x2068) + shown + QChar(0x2069));
+}
+
+void TestSaveState::driftQuestion_data() {
+    QTest::addColumn<Drift>("drift");
+    QTest::addColumn<qint64>("size");  // as Save found the file
+    QTest::addColumn<QString>("text");
+    const QString name = "\"\u2068slot.st0\u2069\"";
+    const QString changed = "The file " + name + " was changed on disk since it was loaded.";
+    const QString another = "The name " + name +
+                            " now leads to another file than the one that was loaded (a link to "
+                            "another file, or another file put in its place).";
+    const QString end = ". Cancel writes nothing; Load shows what the file holds now.";
+    QTest::newRow("changed") << Drift::modified << qint64(9000)
+                             << changed + "\n\nWrite Anyway writes your values into it" + end;
+    QTest::newRow("changed, exactly as long as the fields need")
+        << Drift::modified << qint64(8304)
+        << changed + "\n\nWrite Anyway writes your values into it" + end;
+    QTest::newRow("changed, a byte too short")
+        << Drift::modified << qint64(8303)
+        << changed +
+               " It now holds 8303 bytes, fewer than the 8304 that reach its values.\n\nWrite "
+               "Anyway writes your values into it, lengthening it to 8304 bytes with zeros" +
+               end;
+    QTest::newRow("changed, one byte")
+        << Drift::modified << qint64(1)
+        << changed +
+               " It now holds 1 byte, fewer than the 8304 that reach its values.\n\nWrite "
+               "Anyway writes your values into it, lengthening it to 8304 bytes with zeros" +
+               end;
+    QTest::newRow("another file") << Drift::replaced << qint64(9000)
+                                  << another +
+                                         "\n\nWrite Anyway writes your values into that file" + end;
+}
+
+void TestSaveState::driftQuestion() {
+    QFETCH(Drift, drift);
+    QFETCH(qint64, size);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(quorvane::driftQuestion(drift, "slot.st0", size)), text);
 }
 
 void TestSaveState::loadAndSaveMakeOnlyTheirCalls_data() {
