@@ -45,7 +45,8 @@ std::string failureMessage(Failure failure, std::string_view name, const Error& 
            std::to_string(error.number) + ").";
 }
 
-std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size) {
+std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size,
+                          Delivery delivery) {
     // Each sentence begins with an English word, so that it reads left to
     // right whatever script the name is in.
     const bool replaced = drift == Drift::replaced;
@@ -59,10 +60,27 @@ std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size)
         text += " It now holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
                 ", fewer than the " + std::to_string(kFieldsEnd) + " that reach its values.";
     }
+    const std::string lengthened = std::to_string(kFieldsEnd) + " bytes with zeros";
+    if (delivery == Delivery::download) {
+        text += "\n\nWrite Anyway puts your values into a download of the file as it is now";
+        if (shorter) text += ", lengthened to " + lengthened;
+        return text + ". Cancel downloads nothing; Load shows what the file holds now.";
+    }
     text += replaced ? "\n\nWrite Anyway writes your values into that file"
                      : "\n\nWrite Anyway writes your values into it";
-    if (shorter) text += ", lengthening it to " + std::to_string(kFieldsEnd) + " bytes with zeros";
+    if (shorter) text += ", lengthening it to " + lengthened;
     return text + ". Cancel writes nothing; Load shows what the file holds now.";
+}
+
+std::string changesText(const Values& before, const Values& after) {
+    std::string text;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        if (!text.empty()) text += ", ";
+        text += std::string(kFields[i].name) + ' ' + std::to_string(before[i]) + " \u2192 " +
+                std::to_string(after[i]);
+    }
+    return text.empty() ? "no value changed" : text;
 }
 
 }  // namespace quorvane

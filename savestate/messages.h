@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "error.h"
+#include "fields.h"
 #include "statefile.h"
 
 namespace quorvane {
@@ -25,8 +26,17 @@ enum class Failure { load, save, convert };
 // "Could not load "name".\n\n<reason> (error 53)." and its kin.
 std::string failureMessage(Failure failure, std::string_view name, const Error& error);
 
+// How a Save delivers the values: into the file, or (where a browser cannot
+// write into it) as a download of the edited file.
+enum class Delivery { inPlace, download };
+
 // The question before writing into a file that drifted since Load; `size`
 // is the file's size as Save found it.
-std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size);
+std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size,
+                          Delivery delivery = Delivery::inPlace);
+
+// What a Save changed, field by field: "Lives 5 → 9, Up/Down 128 → 255", or
+// "no value changed".
+std::string changesText(const Values& before, const Values& after);
 
 }  // namespace quorvane

@@ -33,10 +33,10 @@ ALL_PACKAGES=(
 # What the page needs to build: Debian's emscripten (it brings Node.js and
 # Python, which the build uses too).
 WEB_PACKAGES=(emscripten cmake ninja-build)
-# What its tests need besides: Debian's Chromium, driven by puppeteer-core
-# from npm (web/tests/package-lock.json); npm comes with some Node.js
-# packages and is a package of its own in Debian's.
-WEB_TEST_PACKAGES=("${WEB_PACKAGES[@]}" chromium)
+# What its tests need besides: Debian's Chromium and Firefox ESR, driven by
+# puppeteer-core from npm (web/tests/package-lock.json); npm comes with some
+# Node.js packages and is a package of its own in Debian's.
+WEB_TEST_PACKAGES=("${WEB_PACKAGES[@]}" chromium firefox-esr)
 command -v npm >/dev/null || WEB_TEST_PACKAGES+=(npm)
 
 # install_packages NAME...: installs those that are missing.

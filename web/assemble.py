@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the page one self-contained file: the core's JavaScript and its
 WebAssembly (as base64, which the page hands to the core itself), the page's
-script and style, and its pictures go into the HTML. The
+script (its parts one after another, in the order given) and style, and its
+pictures go into the HTML. The
 Content-Security-Policy allows exactly these inline parts, by their hashes,
 and no connection of any kind."""
 import base64
@@ -18,13 +19,15 @@ def data_uri(path):
         return "data:image/png;base64," + base64.b64encode(picture.read()).decode()
 
 
-def main(template, core, wasm, editor, style, icon, picture, out):
-    with open(template, encoding="utf-8") as f:
-        page = f.read()
-    parts = {}
-    for marker, path in (("@CORE@", core), ("@EDITOR@", editor), ("@STYLE@", style)):
-        with open(path, encoding="utf-8") as f:
-            parts[marker] = f.read()
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def main(template, core, wasm, style, icon, picture, out, *scripts):
+    page = read(template)
+    parts = {"@CORE@": read(core), "@STYLE@": read(style),
+             "@EDITOR@": "\n".join(read(script) for script in scripts)}
     csp = "; ".join([
         "default-src 'none'",
         f"script-src {sha256(parts['@CORE@'])} {sha256(parts['@EDITOR@'])} 'wasm-unsafe-eval'",

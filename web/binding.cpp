@@ -46,7 +46,9 @@ struct Writes {
 
 PageFile file;
 Writes writes;
-std::optional<Snapshot> loaded;  // the file as Load or the last Save left it
+std::optional<Snapshot> loaded;  // the file as Load or the last Save into it left it
+std::optional<Snapshot> found;   // the file as the last question found it
+Values before{};                 // the field bytes on disk before the Save under way
 Values pending{};                // the values of the Save under way
 std::string returned;            // the last string handed out
 
@@ -64,8 +66,7 @@ FileOps pageFileOps() {
         return FileHandle(1);
     };
     ops.info = [](FileHandle) -> Result<FileInfo> {
-        const std::int64_t size = std::max(file.size, writes.growTo);
-        return FileInfo{"", {0, 0, size, file.modified, false}};
+        return FileInfo{"", {0, 0, file.size, file.modified, false}};
     };
     ops.readByte = [](FileHandle, std::int64_t offset) -> Result<std::optional<std::uint8_t>> {
         if (offset >= file.size) return std::optional<std::uint8_t>();
@@ -132,9 +133,11 @@ EMSCRIPTEN_KEEPALIVE const char* qv_position_clamp(const char* text, int maxVal)
 
 // --- The file as the page read it --------------------------------------------
 
-// Starts a new look at a file; its bytes at the field offsets follow.
+// Starts a new look at a file; its bytes at the field offsets follow. What an
+// earlier look asked to write is forgotten.
 EMSCRIPTEN_KEEPALIVE void qv_file_begin(double size, double modified) {
     file = {std::int64_t(size), std::int64_t(modified), {}};
+    writes = {};
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_file_byte(double offset, int byte) {
@@ -144,7 +147,8 @@ EMSCRIPTEN_KEEPALIVE void qv_file_byte(double offset, int byte) {
 // --- Load --------------------------------------------------------------------
 
 // Loads the five values from the file looked at: 0, or the error number, with
-// the message from qv_message().
+// the message from qv_message(). Every Load starts afresh: nothing of an
+// earlier file or Save stays.
 EMSCRIPTEN_KEEPALIVE int qv_load(const char* name) {
     const auto result = loadState("", pageFileOps());
     if (!result.ok()) {
@@ -152,6 +156,7 @@ EMSCRIPTEN_KEEPALIVE int qv_load(const char* name) {
         return result.error().number;
     }
     loaded = result.value();
+    found.reset();
     return 0;
 }
 
@@ -161,6 +166,7 @@ EMSCRIPTEN_KEEPALIVE int qv_value(int i) { return loaded ? loaded->values[i] : -
 // Forgets the file, as Exit does on the page.
 EMSCRIPTEN_KEEPALIVE void qv_forget() {
     loaded.reset();
+    found.reset();
     file = {};
     writes = {};
 }
@@ -177,39 +183,55 @@ EMSCRIPTEN_KEEPALIVE int qv_browser_failure(int save, const char* name, const ch
         k == "NotFoundError" ? kErrFileNotFound
         : k == "NotAllowedError" || k == "SecurityError" || k == "NoModificationAllowedError"
             ? kErrPermissionDenied
-        : k == "QuotaExceededError" ? kErrDiskFull
-        : k == "TypeMismatchError"  ? kErrPathFileAccess
-                                    : kErrDeviceIo;
+        : k == "QuotaExceededError"                            ? kErrDiskFull
+        : k == "TypeMismatchError" || k == "InvalidStateError" ? kErrPathFileAccess
+                                                               : kErrDeviceIo;
     hand(failureMessage(save ? Failure::save : Failure::load, name, {number, text}));
     return number;
 }
 
 // --- Save --------------------------------------------------------------------
 
-// Converts the window's entries and compares the file looked at with what Load
-// saw (unless `anyway`). 0: the bytes to write are ready (qv_write_*);
-// 1: the file drifted, the question is in qv_message(); else an error number
-// with its message. Nothing is written here: the page writes what is ready.
+// Converts the window's entries: 0 when all five fit, else the error number
+// with its message. Nothing is looked at: the page checks the values before
+// it asks the browser for leave to write.
+EMSCRIPTEN_KEEPALIVE int qv_check(const char* name, int levelIndex, const char* lives,
+                                  const char* shots, const char* upDown, const char* leftRight) {
+    const auto values = valuesFromEntries({levelIndex, {lives, shots, upDown, leftRight}});
+    if (values.ok()) return 0;
+    hand(failureMessage(Failure::convert, name, values.error()));
+    return values.error().number;
+}
+
+// Converts the window's entries and compares the file looked at with what
+// Load saw, or with `anyway` with what the last question found. 0: the
+// bytes to write are ready (qv_write_*); 1: the file drifted, the question
+// is in qv_message(); else an error number with its message. Nothing is
+// written here: the page writes what is ready, in place (`download` 0) or
+// into a download.
 EMSCRIPTEN_KEEPALIVE int qv_save(const char* name, int levelIndex, const char* lives,
                                  const char* shots, const char* upDown, const char* leftRight,
-                                 int anyway) {
+                                 int anyway, int download) {
     writes = {};
     const auto values = valuesFromEntries({levelIndex, {lives, shots, upDown, leftRight}});
     if (!values.ok()) {
         hand(failureMessage(Failure::convert, name, values.error()));
         return values.error().number;
     }
-    const auto saved =
-        saveValues("", values.value(), anyway ? std::nullopt : loaded, pageFileOps());
+    const std::optional<Snapshot>& expected = anyway ? found : loaded;
+    const auto saved = saveValues("", values.value(), expected, pageFileOps());
     if (!saved.ok()) {
         writes = {};
         hand(failureMessage(Failure::save, name, saved.error()));
         return saved.error().number;
     }
     if (saved.value().drift != Drift::none) {
-        hand(driftQuestion(saved.value().drift, name, saved.value().snapshot.stamp.size));
+        found = saved.value().snapshot;
+        hand(driftQuestion(saved.value().drift, name, saved.value().snapshot.stamp.size,
+                           download ? Delivery::download : Delivery::inPlace));
         return 1;
     }
+    before = expected ? expected->values : Values{};
     pending = values.value();
     return 0;
 }
@@ -220,11 +242,23 @@ EMSCRIPTEN_KEEPALIVE int qv_write_byte(int i) { return writes.bytes[i].second; }
 // The size a short file grows to, with zeros, before the bytes are written; 0: none.
 EMSCRIPTEN_KEEPALIVE double qv_grow_to() { return double(writes.growTo); }
 
-// The page wrote the bytes: the file as it left it is what the next Save
-// compares with.
-EMSCRIPTEN_KEEPALIVE void qv_saved(double size, double modified) {
+// The page wrote the bytes into the file, which it then found with that size
+// and time: what the next Save compares with. Returns what changed.
+EMSCRIPTEN_KEEPALIVE const char* qv_saved(double size, double modified) {
     loaded = Snapshot{pending, {0, 0, std::int64_t(size), std::int64_t(modified), false}};
+    found.reset();
+    return hand(changesText(before, pending));
 }
+
+// The page offered the edited file as a download: the file on disk is still
+// the one loaded, and the next Save compares with it. Returns what changed.
+EMSCRIPTEN_KEEPALIVE const char* qv_downloaded() {
+    found.reset();
+    return hand(changesText(before, pending));
+}
+
+// A file name as messages show it: isolated, invisible characters shown.
+EMSCRIPTEN_KEEPALIVE const char* qv_shown_name(const char* name) { return hand(shownName(name)); }
 
 // --- The windows as designed ---------------------------------------------------
 

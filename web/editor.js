@@ -1,342 +1,32 @@
-// The editor's main window and About window in the page. Both are built from
-// the core's table of the design; every rule (typing limits, the position
-// clamp, the byte conversion, Load, Save and their messages) is the core's,
-// compiled to WebAssembly. The page only reads the five field bytes of a file,
-// hands them to the core, and writes back what the core returns: in place
-// where the browser lets a page write into the file it opened, else into a
-// download of the edited file.
-
-// The WebAssembly is in the page as base64: handed over, nothing is fetched.
-const wasmBinary = Uint8Array.from(atob(document.getElementById('core-wasm').textContent.trim()),
-                                   (c) => c.charCodeAt(0));
-const core = await createCore({ wasmBinary });
-const str = (name, types = [], args = []) => core.ccall(name, 'string', types, args);
-const num = (name, types = [], args = []) => core.ccall(name, 'number', types, args);
-
-const TWIPS_PER_PIXEL = 15;
-const px = (twips) => `${twips / TWIPS_PER_PIXEL}px`;
-
-const fields = Array.from({ length: num('qv_field_count') }, (_, i) => ({
-    offset: num('qv_field_offset', ['number'], [i]),
-    maxValue: num('qv_field_max_value', ['number'], [i]),
-    maxTyped: num('qv_field_max_typed', ['number'], [i]),
-}));
-const text = (which) => str('qv_text', ['number'], [which]);
-const TITLE = document.getElementById('MainForm-title').textContent;
-const WARNING = 'warning';
-const INFORMATION = 'information';
+// The editor's main window and About window in the page, built from the
+// core's table of the design, with handlers named as the desktop window's.
+// Every rule (typing limits, the position clamp, the byte conversion, Load,
+// Save and their messages) is the core's, compiled to WebAssembly.
 
 // The controls of the main window by name, once built.
 const controls = {};
-// The file the last Load read: its name, the File, and its handle where the
-// browser gives one (then Save writes in place).
+// What the last Load read: its name, and its handle where the browser gives
+// one (Save then writes into the file), else the File (Save then downloads).
 let current = null;
-
-// --- Building a window from the design --------------------------------------
-
-function parseLayout(which) {
-    const [head, ...rows] = str('qv_layout', ['number'], [which]).trimEnd().split('\n');
-    const [name, title, width, height] = head.split('\t');
-    const items = rows.map((row) => {
-        const [name, kind, container, caption, left, top, w, h, tab, buddy, look, hidden] =
-            row.split('\t');
-        return { name, kind, container, caption, left: +left, top: +top, width: +w,
-                 height: +h, tab: +tab, buddy, look, hidden: hidden === '1' };
-    });
-    return { name, title, width: +width, height: +height, items };
-}
-
-function place(element, item) {
-    element.id = item.name;
-    element.classList.add('designed');
-    if (item.look !== 'normal') element.classList.add(item.look);
-    Object.assign(element.style, {
-        left: px(item.left), top: px(item.top), width: px(item.width), height: px(item.height),
-    });
-    if (item.hidden) element.hidden = true;
-    return element;
-}
-
-function makeElement(item) {
-    switch (item.kind) {
-        case 'frame': {
-            const frame = document.createElement('fieldset');
-            if (item.caption) {
-                const legend = document.createElement('legend');
-                legend.textContent = item.caption;
-                frame.append(legend);
-            }
-            return place(frame, item);
-        }
-        case 'label': {
-            const label = document.createElement(item.buddy ? 'label' : 'span');
-            if (item.buddy) label.htmlFor = item.buddy;
-            label.textContent = item.caption;
-            if (item.height > 300) label.classList.add('multiline');
-            return place(label, item);
-        }
-        case 'textBox': {
-            const box = document.createElement('input');
-            box.type = 'text';
-            box.autocomplete = 'off';
-            box.spellcheck = false;
-            return place(box, item);
-        }
-        case 'list':
-            return place(document.createElement('select'), item);
-        case 'button': {
-            const button = document.createElement('button');
-            button.type = 'button';
-            button.textContent = item.caption;
-            return place(button, item);
-        }
-        case 'picture': {
-            const picture = document.getElementById('picture').content.firstElementChild;
-            return place(picture.cloneNode(), item);
-        }
-        case 'line': {
-            // A line from (left, top) to (left + width, top + height).
-            const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
-            const x = Math.min(0, item.width), y = Math.min(0, item.height);
-            const w = Math.abs(item.width), h = Math.abs(item.height);
-            svg.setAttribute('aria-hidden', 'true');
-            svg.setAttribute('viewBox', `${x / TWIPS_PER_PIXEL} ${y / TWIPS_PER_PIXEL} ` +
-                                        `${Math.max(w, 15) / TWIPS_PER_PIXEL} ${Math.max(h, 15) / TWIPS_PER_PIXEL}`);
-            const line = document.createElementNS('http://www.w3.org/2000/svg', 'line');
-            line.setAttribute('x1', 0);
-            line.setAttribute('y1', 0);
-            line.setAttribute('x2', item.width / TWIPS_PER_PIXEL);
-            line.setAttribute('y2', item.height / TWIPS_PER_PIXEL);
-            line.setAttribute('stroke', 'currentColor');
-            svg.append(line);
-            svg.id = item.name;
-            svg.classList.add('designed');
-            Object.assign(svg.style, {
-                left: px(item.left + x), top: px(item.top + y),
-                width: px(Math.max(w, 15)), height: px(Math.max(h, 15)),
-            });
-            return svg;
-        }
-    }
-    throw new Error(`no such kind of control: ${item.kind}`);
-}
-
-// Builds the window's controls into `client`, containers first; within each
-// container in tab order, so that Tab moves as on the desktop.
-function buildWindow(which, client) {
-    const design = parseLayout(which);
-    client.style.width = px(design.width);
-    client.style.height = px(design.height);
-    const built = {};
-    const byTab = (a, b) => (a.tab < 0) - (b.tab < 0) || a.tab - b.tab;
-    const inContainer = (name) => design.items.filter((item) => item.container === name).sort(byTab);
-    const add = (parent, name) => {
-        for (const item of inContainer(name)) {
-            built[item.name] = makeElement(item);
-            parent.append(built[item.name]);
-            if (item.kind === 'frame') add(built[item.name], item.name);
-        }
-    };
-    add(client, '');
-    return { design, built };
-}
-
-// --- The menu ---------------------------------------------------------------
-
-// "&File" as File with its access key F underlined.
-function captionWithKey(caption) {
-    const fragment = document.createDocumentFragment();
-    const at = caption.indexOf('&');
-    if (at < 0) {
-        fragment.append(caption);
-        return { fragment, key: '' };
-    }
-    const u = document.createElement('u');
-    u.textContent = caption[at + 1];
-    fragment.append(caption.slice(0, at), u, caption.slice(at + 2));
-    return { fragment, key: caption[at + 1].toLowerCase() };
-}
-
-const menus = [];  // { button, popup, key, items: [{ button, key }] }
-
-function buildMenu(handlers) {
-    const bar = document.getElementById('menubar');
-    const rows = str('qv_menu').trimEnd().split('\n').map((row) => row.split('\t'));
-    for (const [name, caption, menuName] of rows) {
-        const { fragment, key } = captionWithKey(caption);
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.id = name;
-        button.setAttribute('role', 'menuitem');
-        button.append(fragment);
-        if (!menuName) {
-            const wrapper = document.createElement('div');
-            wrapper.className = 'menu';
-            const popup = document.createElement('div');
-            popup.className = 'popup';
-            popup.setAttribute('role', 'menu');
-            popup.setAttribute('aria-label', button.textContent);
-            popup.hidden = true;
-            button.setAttribute('aria-haspopup', 'menu');
-            button.setAttribute('aria-expanded', 'false');
-            button.addEventListener('click', () => toggleMenu(menus.find((m) => m.button === button)));
-            wrapper.append(button, popup);
-            bar.append(wrapper);
-            menus.push({ name, button, popup, key, items: [] });
-        } else {
-            const menu = menus.find((m) => m.name === menuName);
-            button.tabIndex = -1;
-            button.addEventListener('click', () => {
-                closeMenus();
-                handlers[name]();
-            });
-            menu.popup.append(button);
-            menu.items.push({ button, key });
-            controls[name] = button;
-        }
-    }
-}
-
-let returnFocus = null;
-
-function openMenu(menu) {
-    if (!menus.some((m) => !m.popup.hidden)) returnFocus = document.activeElement;
-    closeMenus(false);
-    menu.popup.hidden = false;
-    menu.button.setAttribute('aria-expanded', 'true');
-    const first = menu.items.find((item) => !item.button.disabled);
-    (first ? first.button : menu.button).focus();
-}
-
-function closeMenus(restore = true) {
-    for (const menu of menus) {
-        menu.popup.hidden = true;
-        menu.button.setAttribute('aria-expanded', 'false');
-    }
-    if (restore && returnFocus) {
-        returnFocus.focus();
-        returnFocus = null;
-    }
-}
-
-function toggleMenu(menu) {
-    if (menu.popup.hidden) openMenu(menu);
-    else closeMenus();
-}
-
-// Alt with a menu's access key opens it; in an open menu, an item's access
-// key chooses it, arrows move, Escape closes.
-function menuKeys(event) {
-    const open = menus.find((m) => !m.popup.hidden);
-    const key = event.key.toLowerCase();
-    if (open) {
-        const enabled = open.items.filter((item) => !item.button.disabled);
-        const at = enabled.findIndex((item) => item.button === document.activeElement);
-        if (event.key === 'Escape') {
-            closeMenus();
-        } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-            const step = event.key === 'ArrowDown' ? 1 : -1;
-            enabled[(at + step + enabled.length) % enabled.length]?.button.focus();
-        } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
-            const step = event.key === 'ArrowRight' ? 1 : -1;
-            openMenu(menus[(menus.indexOf(open) + step + menus.length) % menus.length]);
-        } else if (event.key === 'Tab') {
-            closeMenus();
-            return;
-        } else {
-            const chosen = enabled.find((item) => item.key && item.key === key);
-            if (!chosen) return;
-            chosen.button.click();
-        }
-        event.preventDefault();
-        return;
-    }
-    if (event.altKey && !event.ctrlKey && !event.metaKey) {
-        const menu = menus.find((m) => m.key && m.key === key);
-        if (menu) {
-            openMenu(menu);
-            event.preventDefault();
-        }
-    }
-}
-
-// --- Messages -----------------------------------------------------------------
-
-const ICONS = {
-    information: '<svg viewBox="0 0 32 32" width="32" height="32"><circle cx="16" cy="16" r="14" fill="#2f6fc4"/><rect x="14" y="13" width="4" height="11" fill="#fff"/><circle cx="16" cy="9" r="2.3" fill="#fff"/></svg>',
-    warning: '<svg viewBox="0 0 32 32" width="32" height="32"><path d="M16 2 31 29H1z" fill="#f5c400" stroke="#6b5500"/><rect x="14.5" y="11" width="3" height="10" fill="#000"/><circle cx="16" cy="25" r="1.8" fill="#000"/></svg>',
+// A Load or a Save under way: each hands the file's bytes to the core, and a
+// Save belongs to the file and the values it started with, through its
+// question and the browser's prompt. Nothing else may start meanwhile.
+let busy = '';
+const BUSY = {
+    load: 'A Load is under way: wait for it to end.',
+    save: 'A Save is under way: nothing else can start until it ends.',
 };
 
-// A message box, or with `goAhead` a question; resolves true only when the
-// user chose `goAhead`. The default button and Escape do not go ahead. Every
-// text is plain text.
-function messageBox(icon, title, message, goAhead = '') {
-    const box = document.getElementById('messagebox');
-    document.getElementById('messagebox-title').textContent = title;
-    document.getElementById('messagebox-text').textContent = message;
-    document.getElementById('messagebox-icon').innerHTML = ICONS[icon];
-    const buttons = document.getElementById('messagebox-buttons');
-    buttons.replaceChildren();
-    const answer = new Promise((resolve) => {
-        const button = (caption, result) => {
-            const { fragment, key } = captionWithKey(caption);
-            const b = document.createElement('button');
-            b.type = 'button';
-            b.append(fragment);
-            b.dataset.key = key;
-            b.addEventListener('click', () => {
-                box.close();
-                resolve(result);
-            });
-            buttons.append(b);
-            return b;
-        };
-        if (goAhead) button(goAhead, true);
-        const safe = button(goAhead ? 'Cancel' : 'OK', false);
-        box.onkeydown = (event) => {
-            const chosen = [...buttons.children].find((b) => b.dataset.key &&
-                event.altKey && event.key.toLowerCase() === b.dataset.key);
-            if (chosen) {
-                event.preventDefault();
-                chosen.click();
-            }
-        };
-        box.oncancel = (event) => {
-            event.preventDefault();
-            box.close();
-            resolve(false);
-        };
-        box.showModal();
-        safe.focus();
-    });
-    return answer;
-}
-
-function say(sentence) {
-    document.getElementById('status').textContent = sentence;
-}
-
-// --- The file, as the page reads it --------------------------------------------
-
-// Hands the core the file's size, time of last modification and its bytes at
-// the field offsets: the only bytes of the file ever read, but for the edited
-// copy a download needs.
-async function lookAt(file) {
-    num('qv_file_begin', ['number', 'number'], [file.size, file.lastModified]);
-    for (const field of fields) {
-        if (field.offset >= file.size) continue;
-        const [byte] = new Uint8Array(await file.slice(field.offset, field.offset + 1).arrayBuffer());
-        num('qv_file_byte', ['number', 'number'], [field.offset, byte]);
+// Runs `work` unless a Load or a Save is under way; `work` starts at once,
+// within the user's click, up to its first wait.
+function exclusively(what, work) {
+    if (busy) {
+        say(BUSY[busy]);
+        return Promise.resolve();
     }
+    busy = what;
+    return work().finally(() => { busy = ''; });
 }
-
-async function browserFailure(save, name, error) {
-    num('qv_browser_failure', ['number', 'string', 'string', 'string'],
-        [save ? 1 : 0, name, error.name || 'Error', error.message || String(error)]);
-    await messageBox(WARNING, TITLE, str('qv_message'));
-}
-
-// --- The window's handlers ------------------------------------------------------
 
 function Form_Load() {
     controls.mnuSave.disabled = true;
@@ -345,57 +35,36 @@ function Form_Load() {
     level.selectedIndex = -1;
 }
 
-// The file chooser: the File System Access API's picker where there is one
-// (its file can be written in place), else the page's file input.
-async function chooseFile() {
-    const extensions = Array.from({ length: 10 }, (_, i) => `.st${i}`);
-    if (window.showOpenFilePicker) {
+function mnuLoad_Click() {
+    return exclusively('load', async () => {
+        let chosen;
         try {
-            const [handle] = await window.showOpenFilePicker({
-                types: [{ description: `${text(1)} (${text(2)})`,
-                          accept: { 'application/octet-stream': extensions } }],
-            });
-            return { handle, file: await handle.getFile() };
+            chosen = await chooseFile();
         } catch (error) {
-            if (error.name === 'AbortError') return null;
-            throw error;
+            await browserFailure(false, '', error);
+            return;
         }
-    }
-    const chooser = document.getElementById('chooser');
-    chooser.accept = extensions.join(',');
-    chooser.value = '';
-    return new Promise((resolve) => {
-        chooser.onchange = () => resolve(chooser.files.length ? { file: chooser.files[0] } : null);
-        chooser.oncancel = () => resolve(null);
-        chooser.click();
+        if (!chosen) {
+            // Once a file is loaded, Cancel keeps it and the user's edits.
+            if (!current) await messageBox(INFORMATION, text(3), text(4));
+            return;
+        }
+        await loadChosen(chosen);
     });
 }
 
-async function mnuLoad_Click() {
-    let chosen;
+// Loads a file chosen or dropped: { name, handle } or { name, file }.
+async function loadChosen(chosen) {
+    let file;
     try {
-        chosen = await chooseFile();
-    } catch (error) {
-        await browserFailure(false, '', error);
-        return;
-    }
-    if (!chosen) {
-        // Once a file is loaded, Cancel keeps it and the user's edits.
-        if (!current) await messageBox(INFORMATION, text(3), text(4));
-        return;
-    }
-    await loadFile(chosen.file, chosen.handle);
-}
-
-async function loadFile(file, handle) {
-    try {
+        file = chosen.file ?? await chosen.handle.getFile();
         await lookAt(file);
     } catch (error) {
-        await browserFailure(false, file.name, error);
+        await browserFailure(false, chosen.name, error);
         return;
     }
-    if (num('qv_load', ['string'], [file.name]) !== 0) {
-        await messageBox(WARNING, TITLE, str('qv_message'));
+    if (num('qv_load', ['string'], [chosen.name]) !== 0) {
+        await coreMessage();
         return;
     }
     const value = (i) => num('qv_value', ['number'], [i]);
@@ -404,10 +73,15 @@ async function loadFile(file, handle) {
     setText(controls.txtShots, String(value(2)));
     setText(controls.txtUpDown, String(value(3)));
     setText(controls.txtLeftRight, String(value(4)));
-    current = { name: file.name, file, handle };
+    current = chosen.handle ? { name: chosen.name, handle: chosen.handle } : { name: chosen.name, file };
     controls.mnuSave.disabled = false;
-    say(handle ? `Loaded “${file.name}”: Save writes into it.`
-               : `Loaded “${file.name}”: this browser cannot write into it, so Save offers the edited file as a download.`);
+    const name = shownName(chosen.name);
+    say(chosen.handle
+        ? `Loaded “${name}”. Save writes your values into it: this browser puts an edited copy ` +
+          'of the file in its place, so links to it, its owner and its attributes may not carry ' +
+          'over (the desktop editor changes only the five bytes, in place).'
+        : `Loaded “${name}”. This browser cannot write into it, so Save offers the edited save ` +
+          'state as a download.');
 }
 
 function entries() {
@@ -415,91 +89,99 @@ function entries() {
             controls.txtUpDown.value, controls.txtLeftRight.value];
 }
 
-// Asks the core what to write; resolves true when the bytes are ready.
-async function prepareSave(file) {
-    const save = (anyway) => num('qv_save',
-        ['string', 'number', 'string', 'string', 'string', 'string', 'number'],
-        [current.name, ...entries(), anyway ? 1 : 0]);
-    await lookAt(file);
-    let result = save(false);
-    if (result === 1) {
-        if (!await messageBox(WARNING, TITLE, str('qv_message'), '&Write Anyway')) return false;
-        result = save(true);
+const ENTRY_TYPES = ['string', 'number', 'string', 'string', 'string', 'string'];
+
+function mnuSave_Click() {
+    if (!current) return Promise.resolve();
+    if (busy) {
+        say(BUSY[busy]);
+        return Promise.resolve();
     }
-    if (result !== 0) {
-        await messageBox(WARNING, TITLE, str('qv_message'));
-        return false;
-    }
-    return true;
+    const target = current;
+    const values = entries();
+    say('');
+    // The values are checked first, and without waiting: a value that does
+    // not fit is told before the browser asks for leave to write, and that
+    // request must come straight from the click.
+    if (num('qv_check', ENTRY_TYPES, [target.name, ...values]) !== 0) return coreMessage();
+    return exclusively('save', () => (target.handle ? saveInPlace(target, values)
+                                                    : saveAsDownload(target, values)));
 }
 
-function preparedWrites() {
-    return Array.from({ length: num('qv_write_count') }, (_, i) => ({
-        offset: num('qv_write_offset', ['number'], [i]),
-        byte: num('qv_write_byte', ['number'], [i]),
-    }));
-}
-
-async function mnuSave_Click() {
-    if (!current) return;
-    const { handle } = current;
-    try {
-        if (handle) await saveInPlace(handle);
-        else await saveAsDownload(current.file);
-    } catch (error) {
-        await browserFailure(true, current.name, error);
-    }
-}
-
-// Writes the five bytes into the file loaded, after the core compared it with
-// what Load saw. The browser writes through a copy of the file that it swaps
-// in; the copy keeps every other byte.
-async function saveInPlace(handle) {
-    if ((await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') {
-        const denied = new DOMException('The browser was not allowed to write the file', 'NotAllowedError');
-        await browserFailure(true, current.name, denied);
-        return;
-    }
-    if (!await prepareSave(await handle.getFile())) return;
-    const growTo = num('qv_grow_to');
-    const writable = await handle.createWritable({ keepExistingData: true });
-    try {
-        if (growTo > 0) await writable.truncate(growTo);
-        for (const { offset, byte } of preparedWrites()) {
-            await writable.write({ type: 'write', position: offset, data: new Uint8Array([byte]) });
+// Asks the core what to write into the file as `look` finds it now; when it
+// changed since Load, asks the user, and after Write Anyway compares again
+// with what the question described. True when the bytes are ready.
+async function prepareSave(target, values, look, download) {
+    for (let anyway = false; ; anyway = true) {
+        await lookAt(await look());
+        const result = num('qv_save', [...ENTRY_TYPES, 'number', 'number'],
+                           [target.name, ...values, anyway ? 1 : 0, download ? 1 : 0]);
+        if (result === 0) return true;
+        if (result !== 1) {
+            await coreMessage();
+            return false;
         }
-        await writable.close();
-    } catch (error) {
-        await writable.abort().catch(() => {});
-        throw error;
+        if (!await messageBox(WARNING, TITLE, str('qv_message'), '&Write Anyway')) return false;
     }
-    const written = await handle.getFile();
-    num('qv_saved', ['number', 'number'], [written.size, written.lastModified]);
-    say(`Saved into “${current.name}”.`);
+}
+
+// Writes the five bytes into the file loaded, after the core compared it
+// with what Load saw.
+async function saveInPlace(target, values) {
+    const { name, handle } = target;
+    try {
+        if ((await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') {
+            throw new DOMException('The browser was not allowed to write the file', 'NotAllowedError');
+        }
+        const { size } = await handle.getFile();
+        if (size > LARGE_FILE && !await messageBox(WARNING, TITLE,
+            `The file “${shownName(name)}” holds ${sizeText(size)}. To save, this browser writes ` +
+            'an edited copy of all of it and puts the copy in its place, which takes time and ' +
+            'as much free space again. The desktop editor writes only the five bytes.',
+            '&Save Anyway')) {
+            say('Nothing was saved.');
+            return;
+        }
+        if (!await prepareSave(target, values, () => handle.getFile(), false)) {
+            say('Nothing was saved.');
+            return;
+        }
+        await writeInPlace(handle);
+        const written = await handle.getFile();
+        const changes = str('qv_saved', ['number', 'number'], [written.size, written.lastModified]);
+        say(`Saved into “${shownName(name)}”: ${changes}.`);
+    } catch (error) {
+        say('Nothing was saved.');
+        await browserFailure(true, name, error);
+    }
 }
 
 // Offers the edited file as a download under the same name: its bytes differ
-// from the loaded file only at the five fields.
-async function saveAsDownload(file) {
-    if (!await prepareSave(file)) return;
-    const growTo = num('qv_grow_to');
-    const original = new Uint8Array(await file.arrayBuffer());
-    const bytes = new Uint8Array(Math.max(original.length, growTo));
-    bytes.set(original);
-    for (const { offset, byte } of preparedWrites()) bytes[offset] = byte;
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = file.name;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
-    num('qv_saved', ['number', 'number'], [bytes.length, file.lastModified]);
-    say(`This browser cannot write into the file you loaded, so it downloads the edited save state as “${file.name}”: put it in place of the old one.`);
+// from the loaded file only at the five fields. The file on disk stays the
+// one loaded.
+async function saveAsDownload(target, values) {
+    try {
+        if (!await prepareSave(target, values, async () => target.file, true)) {
+            say('Nothing was saved.');
+            return;
+        }
+        offerDownload(editedCopy(target.file), target.name);
+    } catch (error) {
+        say('Nothing was saved.');
+        await browserFailure(true, target.name, error);
+        return;
+    }
+    say(`This browser cannot write into “${shownName(target.name)}”, so it downloads the ` +
+        `edited save state (${str('qv_downloaded')}): put the download in place of the old ` +
+        'file. The browser may have added a number to its name.');
 }
 
 // A page cannot close its own tab: Exit forgets the file and the values.
 function mnuExit_Click() {
+    if (busy) {
+        say(BUSY[busy]);
+        return;
+    }
     num('qv_forget');
     current = null;
     controls.cmbLevel.selectedIndex = -1;
@@ -529,6 +211,7 @@ function mnuAbout_Click() {
         aboutBox.id = design.name;
         aboutBox.setAttribute('aria-labelledby', title.id);
         aboutBox.append(title, client);
+        makeMovable(aboutBox, title);
         aboutBox.built = built;
         built.cmdExit.addEventListener('click', cmdExit_Click);
         aboutBox.addEventListener('cancel', (event) => {
@@ -588,18 +271,36 @@ function txtLeftRight_Change() { ControlInput(controls.txtLeftRight, fields[4].m
 
 // --- Start ---------------------------------------------------------------------------
 
+// A file dropped onto the page loads as File > Load would; a folder, several
+// files or one the browser cannot read are told why not.
 function dropLoads() {
     document.addEventListener('dragover', (event) => event.preventDefault());
-    document.addEventListener('drop', async (event) => {
+    document.addEventListener('drop', (event) => {
         event.preventDefault();
         const items = [...event.dataTransfer.items].filter((item) => item.kind === 'file');
-        if (items.length !== 1) return;
-        // Both before the first await: after it the dropped items are gone.
-        const dropped = items[0].getAsFile();
-        const handle = await items[0].getAsFileSystemHandle?.();
-        if (handle && handle.kind !== 'file') return;
-        const file = handle ? await handle.getFile() : dropped;
-        if (file) await loadFile(file, handle || undefined);
+        if (items.length === 0) return;
+        // All before the first wait: after it the dropped items are gone.
+        const file = items[0].getAsFile();
+        const entry = items[0].webkitGetAsEntry?.();
+        const handle = items[0].getAsFileSystemHandle?.();
+        handle?.catch(() => {});  // told below, once it is waited for
+        void exclusively('load', async () => {
+            if (items.length > 1) {
+                await messageBox(INFORMATION, TITLE, 'Drop one save state at a time.');
+                return;
+            }
+            let name = file?.name ?? entry?.name ?? '';
+            try {
+                const dropped = await handle;
+                name = dropped?.name ?? name;
+                if (entry?.isDirectory || (dropped && dropped.kind !== 'file')) {
+                    throw new DOMException('It is not a regular file but a directory', 'TypeMismatchError');
+                }
+                await loadChosen(dropped ? { name, handle: dropped } : { name, file });
+            } catch (error) {
+                await browserFailure(false, name, error);
+            }
+        });
     });
 }
 

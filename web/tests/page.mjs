@@ -1,21 +1,25 @@
-// The page in a real browser: Debian's Chromium, headless, driven through the
-// DevTools protocol with real key presses and mouse clicks. Save states are
-// made byte by byte here. The page is opened from disk, as a user opens it,
-// except where Save writes in place: the origin-private file system refuses a
-// file:// page, so those tests serve it on the loopback address, and a file
-// of that file system stands in for a picked one (the same API).
+// The page in real browsers: Debian's Chromium (through the DevTools
+// protocol) and Debian's Firefox ESR (through WebDriver BiDi), headless,
+// driven with real key presses and mouse clicks. Save states are made byte
+// by byte here. The page is opened from disk, as a user opens it, except
+// where Save writes in place (Chromium only: Firefox has no File System
+// Access API): the origin-private file system refuses a file:// page, so
+// those tests serve it on the loopback address, and a file of that file
+// system stands in for a picked one (the same API).
 //
-// node page.mjs PAGE.html          SCREENSHOTS=folder keeps the screenshots
+// node page.mjs PAGE.html [chromium|firefox]    SCREENSHOTS=folder keeps the
+// screenshots, ONLY=name runs the tests whose names hold it
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync, existsSync, readdirSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-const pagePath = process.argv[2];
-const work = mkdtempSync(join(tmpdir(), 'quorvane-page-'));
+const [pagePath, browserName = 'chromium'] = process.argv.slice(2);
+const firefox = browserName === 'firefox';
+const work = mkdtempSync(join(tmpdir(), `quorvane-page-${browserName}-`));
 const screenshots = process.env.SCREENSHOTS || join(work, 'screenshots');
 mkdirSync(screenshots, { recursive: true });
 
@@ -33,6 +37,14 @@ function makeState(size, values) {
     return bytes;
 }
 
+// The bytes with the five values put in, a short file lengthened with zeros.
+function withValues(bytes, values) {
+    const result = new Uint8Array(Math.max(bytes.length, OFFSETS.leftRight + 1));
+    result.set(bytes);
+    for (const [field, offset] of Object.entries(OFFSETS)) result[offset] = values[field];
+    return result;
+}
+
 const EXAMPLE = { level: 12, lives: 5, shots: 0, upDown: 128, leftRight: 64 };
 
 function differences(a, b) {
@@ -41,15 +53,25 @@ function differences(a, b) {
     return at;
 }
 
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 // --- The browser --------------------------------------------------------------
 
-const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run',
-           '--disable-default-apps', '--disable-features=Translate,MediaRouter,OptimizationHints'],
-});
+const browser = firefox
+    ? await puppeteer.launch({
+        browser: 'firefox',
+        executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+        headless: true,
+        extraPrefsFirefox: { 'network.captive-portal-service.enabled': false,
+                             'network.connectivity-service.enabled': false },
+    })
+    : await puppeteer.launch({
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync', '--no-first-run',
+               '--disable-default-apps', '--disable-features=Translate,MediaRouter,OptimizationHints'],
+    });
 
 // The page on the loopback address, for the tests that write in place.
 const server = createServer((request, response) => {
@@ -72,11 +94,14 @@ const complaints = [];
 // A new page in a context of its own. `served`: on the loopback address with
 // a file of the origin-private file system as the picked file (whose name the
 // test sets in window.picked); else from disk, with the File System Access
-// API switched off where `noFileSystemAccess`.
-async function open({ served = false, noFileSystemAccess = false, scale = 1 } = {}) {
+// API switched off where `noFileSystemAccess` (Firefox has none).
+// `catchDownloads`: what the page offers as a download is kept in
+// window.downloads instead of saved, to be read with downloads().
+async function open({ served = false, noFileSystemAccess = false, scale = 1, width = 800,
+                      height = 600, catchDownloads = false } = {}) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: scale });
+    await page.setViewport({ width, height, deviceScaleFactor: scale });
     const url = served ? servedUrl : diskUrl;
     page.on('request', (request) => {
         const address = request.url();
@@ -89,15 +114,46 @@ async function open({ served = false, noFileSystemAccess = false, scale = 1 } = 
     if (served) {
         await page.evaluateOnNewDocument(() => {
             window.showOpenFilePicker = async () => {
+                if (window.pickedHandle) return [window.pickedHandle];
                 if (!window.picked) throw new DOMException('The user aborted a request.', 'AbortError');
                 const root = await navigator.storage.getDirectory();
                 return [await root.getFileHandle(window.picked)];
             };
         });
     }
-    if (noFileSystemAccess) {
+    if (noFileSystemAccess && !firefox) {
         await page.evaluateOnNewDocument(() => {
             Object.defineProperty(window, 'showOpenFilePicker', { value: undefined });
+        });
+    }
+    if (firefox) {
+        // Headless Firefox cancels its file dialog at once: the test picks the
+        // file into the input itself (uploadFile), as the dialog would.
+        await page.evaluateOnNewDocument(() => {
+            const click = HTMLInputElement.prototype.click;
+            HTMLInputElement.prototype.click = function () {
+                if (this.type !== 'file') click.call(this);
+            };
+        });
+    }
+    if (catchDownloads) {
+        await page.evaluateOnNewDocument(() => {
+            const blobs = new Map();
+            const create = URL.createObjectURL;
+            URL.createObjectURL = (blob) => {
+                const address = create(blob);
+                blobs.set(address, blob);
+                return address;
+            };
+            window.downloads = [];
+            const click = HTMLAnchorElement.prototype.click;
+            HTMLAnchorElement.prototype.click = function () {
+                const blob = blobs.get(this.href);
+                if (!this.download || !blob) return click.call(this);
+                window.downloads.push(blob.arrayBuffer().then((bytes) => ({
+                    name: this.download, bytes: [...new Uint8Array(bytes)],
+                })));
+            };
         });
     }
     await page.goto(url);
@@ -108,6 +164,13 @@ async function open({ served = false, noFileSystemAccess = false, scale = 1 } = 
 
 async function close(page) {
     await page.context.close();
+}
+
+// What the page offered as downloads so far, once there are `count`.
+async function downloads(page, count) {
+    await page.waitForFunction((count) => window.downloads.length >= count, {}, count);
+    return (await page.evaluate(() => Promise.all(window.downloads)))
+        .map(({ name, bytes }) => ({ name, bytes: new Uint8Array(bytes) }));
 }
 
 // A file of the origin-private file system: written, read, or its time moved.
@@ -135,6 +198,10 @@ async function loadPrivateFile(page, name, bytes) {
     await putPrivateFile(page, name, bytes);
     await page.evaluate((name) => { window.picked = name; }, name);
     await menu(page, 'mnuFile', 'mnuLoad');
+    await waitForLives(page, bytes);
+}
+
+async function waitForLives(page, bytes) {
     const lives = String(bytes.length > OFFSETS.lives ? bytes[OFFSETS.lives] : 0);
     await page.waitForFunction((lives) => document.getElementById('txtLives').value === lives, {}, lives);
 }
@@ -158,6 +225,7 @@ async function shown(page) {
     ]);
 }
 
+// Empties a box by keys, then types.
 async function typeInto(page, id, text) {
     await page.click(`#${id}`, { clickCount: 3 });
     await page.keyboard.press('End');
@@ -165,6 +233,15 @@ async function typeInto(page, id, text) {
     await page.keyboard.press('Home');
     await page.keyboard.up('Shift');
     await page.keyboard.press('Backspace');
+    await page.keyboard.type(text);
+}
+
+// Types over the whole value, selected, as users replace a value.
+async function typeOver(page, id, text) {
+    await page.click(`#${id}`);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
     await page.keyboard.type(text);
 }
 
@@ -192,11 +269,39 @@ async function answer(page, button) {
 }
 
 async function loadThroughChooser(page, file, { byKeys = false } = {}) {
-    const [chooser] = await Promise.all([
-        page.waitForFileChooser({ timeout: 5000 }),
-        byKeys ? pressAlt(page, 'f').then(() => page.keyboard.press('l')) : menu(page, 'mnuFile', 'mnuLoad'),
-    ]);
+    const choose = () => (byKeys ? pressAlt(page, 'f').then(() => page.keyboard.press('l'))
+                                 : menu(page, 'mnuFile', 'mnuLoad'));
+    if (firefox) {
+        await choose();
+        await (await page.$('#chooser')).uploadFile(file);
+        return;
+    }
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), choose()]);
     await chooser.accept([file]);
+}
+
+// Drops files onto the page's window as a file manager does: in Chromium
+// through the browser's own drag and drop, in Firefox (whose driver has no
+// drag of files) as the drop event the page gets from it.
+async function drop(page, files) {
+    if (!firefox) {
+        const session = await page.createCDPSession();
+        const data = { items: [], files, dragOperationsMask: 1 };
+        for (const type of ['dragEnter', 'dragOver', 'drop']) {
+            await session.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+        }
+        await session.detach();
+        return;
+    }
+    const dropped = files.map((file) => ({ name: basename(file), bytes: [...readFileSync(file)] }));
+    await page.evaluate((dropped) => {
+        const data = new DataTransfer();
+        for (const { name, bytes } of dropped) data.items.add(new File([new Uint8Array(bytes)], name));
+        const target = document.getElementById('client');
+        for (const type of ['dragenter', 'dragover', 'drop']) {
+            target.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+        }
+    }, dropped);
 }
 
 async function pressAlt(page, key) {
@@ -312,10 +417,11 @@ const tests = {
         await page.waitForFunction(() => document.getElementById('txtUpDown').value === '128');
         // Tab moves Up/Down, Left/Right, Lives, Shots, the level list.
         await page.focus('#txtUpDown');
-        const order = [];
-        for (let i = 0; i < 5; i++) {
-            order.push(await page.evaluate(() => document.activeElement.id));
+        // (A fifth Tab would leave the page, for the browser's own controls.)
+        const order = [await page.evaluate(() => document.activeElement.id)];
+        for (let i = 0; i < 4; i++) {
             await page.keyboard.press('Tab');
+            order.push(await page.evaluate(() => document.activeElement.id));
         }
         assert.deepEqual(order, ['txtUpDown', 'txtLeftRight', 'txtLives', 'txtShots', 'cmbLevel']);
         // Every control has its label's name.
@@ -349,6 +455,7 @@ const tests = {
             await typeInto(page, id, typed);
             assert.equal(await page.$eval(`#${id}`, (e) => e.value), kept, `${id} ${typed}`);
         }
+        if (firefox) return close(page);  // its driver types no text at once
         // A longer text at once is refused whole, as a paste is on the desktop.
         await typeInto(page, 'txtLives', '');
         const session = await page.createCDPSession();
@@ -361,8 +468,13 @@ const tests = {
 
     async firstCancelSaysSo() {
         const page = await open({ noFileSystemAccess: true });
-        const [chooser] = await Promise.all([page.waitForFileChooser(), menu(page, 'mnuFile', 'mnuLoad')]);
-        await chooser.cancel();
+        if (firefox) {
+            await menu(page, 'mnuFile', 'mnuLoad');
+            await page.$eval('#chooser', (c) => c.dispatchEvent(new Event('cancel')));
+        } else {
+            const [chooser] = await Promise.all([page.waitForFileChooser(), menu(page, 'mnuFile', 'mnuLoad')]);
+            await chooser.cancel();
+        }
         const said = await message(page);
         assert.equal(said.title, 'Quorvane');
         assert.equal(said.text, 'Please load a Pibbet File or\r\nim gonna go steal your princess.');
@@ -428,6 +540,8 @@ const tests = {
         assert.deepEqual(differences(before, after), [OFFSETS.lives, OFFSETS.upDown]);
         assert.equal(after[OFFSETS.lives], 9);
         assert.equal(after[OFFSETS.upDown], 255);
+        // What was written, old and new, and into which file.
+        assert.equal(await status(page), 'Saved into “\u2068slot.st0\u2069”: Lives 5 → 9, Up/Down 128 → 255.');
         // A second Save asks nothing.
         await typeInto(page, 'txtShots', '3');
         await page.evaluate(() => { document.getElementById('status').textContent = ''; });
@@ -450,10 +564,11 @@ const tests = {
         await menu(page, 'mnuFile', 'mnuSave');
         const asked = await message(page);
         assert.equal(asked.title, 'Quorvane Save State Editor');
-        assert.equal(asked.text, '"\u2068slot.st3\u2069" was changed on disk since it was loaded.\n\n' +
+        assert.equal(asked.text, 'The file "\u2068slot.st3\u2069" was changed on disk since it was loaded.\n\n' +
                                  'Write Anyway writes your values into it. Cancel writes nothing; Load shows what the file holds now.');
         assert.deepEqual(asked.buttons, ['Write Anyway', 'Cancel']);
         assert.equal(asked.focused, 'Cancel');
+        assert.equal(await page.$eval('#messagebox', (box) => box.getAttribute('role')), 'alertdialog');
         await page.keyboard.press('Escape');
         await page.waitForSelector('#messagebox:not([open])');
         assert.deepEqual(await privateFile(page, 'slot.st3'), changed);
@@ -526,7 +641,7 @@ const tests = {
         assert.deepEqual(readdirSync(downloads), ['slot.st5']);
         assert.deepEqual(differences(before, readFileSync(saved)), [OFFSETS.lives]);
         assert.equal(readFileSync(saved)[OFFSETS.lives], 9);
-        assert.match(await status(page), /downloads the edited save state as “slot\.st5”/);
+        assert.match(await status(page), /downloads the edited save state \(Lives 5 → 9\)/);
         await session.detach();
         await close(page);
     },
@@ -547,22 +662,341 @@ const tests = {
     // As Chromium drops (with a handle to write in place) and as other
     // browsers do (a file only).
     async droppedFileLoads() {
-        for (const withHandle of [true, false]) {
+        for (const withHandle of firefox ? [false] : [true, false]) {
             const page = await open({ noFileSystemAccess: true });
             if (!withHandle) {
                 await page.evaluate(() => { delete DataTransferItem.prototype.getAsFileSystemHandle; });
             }
-            const file = fixture('dropped.st7', makeState(9000, EXAMPLE));
-            const session = await page.createCDPSession();
-            const data = { items: [], files: [file], dragOperationsMask: 1 };
-            for (const type of ['dragEnter', 'dragOver', 'drop']) {
-                await session.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
-            }
+            await drop(page, [fixture('dropped.st7', makeState(9000, EXAMPLE))]);
             await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
             assert.deepEqual(await shown(page), [12, '5', '0', '128', '64']);
-            assert.match(await status(page), withHandle ? /Save writes into it/ : /as a download/);
+            assert.match(await status(page), withHandle ? /Save writes your values into it/ : /as a download/);
             await close(page);
         }
+    },
+
+    // A Save belongs to the file and the values it started with: a file
+    // dropped while its question or the browser's prompt is open, or a Load,
+    // changes neither, and the status names the file written.
+    async aDropWhileSaveIsUnderWayChangesNothing() {
+        for (const during of ['question', 'prompt']) {
+            const page = await open({ served: true });
+            const loadedBytes = makeState(9000, EXAMPLE);
+            await loadPrivateFile(page, 'A.st0', loadedBytes);
+            await typeInto(page, 'txtLives', '7');
+            const other = makeState(9000, { level: 3, lives: 33, shots: 34, upDown: 35, leftRight: 36 });
+            const otherFile = fixture('B.st4', other);
+            let onDisk = loadedBytes;
+            if (during === 'question') {
+                onDisk = makeState(9000, { ...EXAMPLE, shots: 42 });
+                await pause(20);
+                await putPrivateFile(page, 'A.st0', onDisk);
+            } else {
+                // The browser's prompt for leave to write, answered after a while.
+                await page.evaluate(() => {
+                    const ask = FileSystemHandle.prototype.requestPermission;
+                    FileSystemHandle.prototype.requestPermission = function (options) {
+                        return new Promise((resolve) => setTimeout(resolve, 1500)).then(() => ask.call(this, options));
+                    };
+                });
+            }
+            await menu(page, 'mnuFile', 'mnuSave');
+            if (during === 'question') await message(page);
+            await drop(page, [otherFile]);
+            await page.waitForFunction(() => /A Save is under way/.test(document.getElementById('status').textContent));
+            await page.evaluate(() => document.getElementById('mnuLoad').click());
+            assert.deepEqual(await shown(page), [12, '7', '0', '128', '64'], during);
+            if (during === 'question') await answer(page, 'Write Anyway');
+            await saved(page);
+            const written = await privateFile(page, 'A.st0');
+            assert.deepEqual(written, withValues(onDisk, { ...EXAMPLE, lives: 7 }), during);
+            assert.deepEqual(readFileSync(otherFile), Buffer.from(other));
+            assert.match(await status(page), /^Saved into “\u2068A\.st0\u2069”: Lives 5 → 7/);
+            await close(page);
+        }
+    },
+
+    // Write Anyway writes only into the file as the question found it: changed
+    // again while it was open, Save asks again.
+    async writeAnywayAsksAgainWhenTheFileChangedMeanwhile() {
+        const page = await open({ served: true });
+        await loadPrivateFile(page, 'slot.st0', makeState(9000, EXAMPLE));
+        await typeInto(page, 'txtLives', '9');
+        await pause(20);
+        await putPrivateFile(page, 'slot.st0', makeState(9000, { ...EXAMPLE, shots: 1 }));
+        await menu(page, 'mnuFile', 'mnuSave');
+        await message(page);
+        await pause(20);
+        const again = makeState(9000, { ...EXAMPLE, shots: 2 });
+        await putPrivateFile(page, 'slot.st0', again);
+        await answer(page, 'Write Anyway');
+        assert.match((await message(page)).text, /was changed on disk since it was loaded/);
+        await answer(page, 'Cancel');
+        assert.deepEqual(await privateFile(page, 'slot.st0'), again);
+        assert.equal(await status(page), 'Nothing was saved.');
+        // Unchanged since the question: Write Anyway writes.
+        await menu(page, 'mnuFile', 'mnuSave');
+        await message(page);
+        await answer(page, 'Write Anyway');
+        await saved(page);
+        assert.deepEqual(await privateFile(page, 'slot.st0'), withValues(again, { ...EXAMPLE, lives: 9 }));
+        await close(page);
+    },
+
+    // Nothing of an earlier file or Save stays: a second short file saves
+    // without a question, and a Save after a Save that lengthened a file too.
+    async everyLoadStartsAfresh() {
+        const page = await open({ served: true });
+        for (const name of ['A.st0', 'B.st1']) {
+            await loadPrivateFile(page, name, makeState(100, {}));
+            await typeInto(page, 'txtLives', '7');
+            await menu(page, 'mnuFile', 'mnuSave');
+            await saved(page);
+            assert.equal(await page.$('#messagebox[open]'), null, name);
+            assert.equal((await privateFile(page, name)).length, 8304, name);
+        }
+        await typeInto(page, 'txtShots', '8');
+        await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+        await menu(page, 'mnuFile', 'mnuSave');
+        await saved(page);
+        assert.equal(await page.$('#messagebox[open]'), null);
+        assert.equal((await privateFile(page, 'B.st1'))[OFFSETS.shots], 8);
+        await close(page);
+    },
+
+    // A value that does not fit is told before the browser asks for leave to
+    // write; after it, a Save of values that fit asks nothing.
+    async valuesAreCheckedBeforeTheBrowserAsks() {
+        const page = await open({ served: true });
+        const before = makeState(9000, EXAMPLE);
+        await loadPrivateFile(page, 'slot.st2', before);
+        await page.evaluate(() => {
+            window.asked = 0;
+            const ask = FileSystemHandle.prototype.requestPermission;
+            FileSystemHandle.prototype.requestPermission = function (options) {
+                window.asked++;
+                return ask.call(this, options);
+            };
+        });
+        await typeInto(page, 'txtLives', '-1');
+        await menu(page, 'mnuFile', 'mnuSave');
+        assert.match((await message(page)).text, /\(error 6\)\.$/);
+        await answer(page, 'OK');
+        assert.equal(await page.evaluate(() => window.asked), 0);
+        assert.doesNotMatch(await status(page), /Saved/);
+        assert.deepEqual(await privateFile(page, 'slot.st2'), before);
+        await typeInto(page, 'txtLives', '9');
+        await menu(page, 'mnuFile', 'mnuSave');
+        await saved(page);
+        assert.equal(await page.$('#messagebox[open]'), null);
+        assert.equal(await page.evaluate(() => window.asked), 1);
+        assert.deepEqual(await privateFile(page, 'slot.st2'), withValues(before, { ...EXAMPLE, lives: 9 }));
+        await close(page);
+    },
+
+    // Where the browser cannot write into the file: each Save downloads the
+    // loaded file with the values of the moment, and asks nothing, for the
+    // file on disk is still the one loaded. A short file's download is
+    // lengthened to its last field.
+    async downloadsAgainWithoutAQuestion() {
+        const page = await open({ noFileSystemAccess: true, catchDownloads: true });
+        // Lives 15: two characters, the most that may be typed, selected and typed over.
+        const before = makeState(9000, { ...EXAMPLE, lives: 15 });
+        await loadThroughChooser(page, fixture('ff1.st0', before));
+        await waitForLives(page, before);
+        await typeOver(page, 'txtLives', '9');
+        await menu(page, 'mnuFile', 'mnuSave');
+        await page.waitForFunction(() => window.downloads.length === 1);
+        await typeOver(page, 'txtLives', '7');
+        await menu(page, 'mnuFile', 'mnuSave');
+        const [first, second] = await downloads(page, 2);
+        assert.equal(await page.$('#messagebox[open]'), null);
+        assert.equal(first.name, 'ff1.st0');
+        assert.deepEqual(first.bytes, withValues(before, { ...EXAMPLE, lives: 9 }));
+        assert.deepEqual(second.bytes, withValues(before, { ...EXAMPLE, lives: 7 }));
+        assert.match(await status(page), /downloads the edited save state \(Lives 15 → 7\)/);
+        assert.doesNotMatch(await status(page), /as “/);  // the browser may rename it
+        // A value that does not fit: nothing is downloaded.
+        await typeOver(page, 'txtLives', '-1');
+        await menu(page, 'mnuFile', 'mnuSave');
+        assert.match((await message(page)).text, /\(error 6\)\.$/);
+        await answer(page, 'OK');
+        assert.equal(await page.evaluate(() => window.downloads.length), 2);
+        // A short file.
+        const short = makeState(100, {});
+        await loadThroughChooser(page, fixture('short.st1', short));
+        await waitForLives(page, short);
+        await typeOver(page, 'txtLives', '7');
+        await menu(page, 'mnuFile', 'mnuSave');
+        const [, , third] = await downloads(page, 3);
+        assert.deepEqual(third.bytes, withValues(short, { level: 0, lives: 7, shots: 0, upDown: 0, leftRight: 0 }));
+        await close(page);
+    },
+
+    // What the page cannot load, it says why: a folder, several files at
+    // once, a link that leads nowhere; and a picked file it cannot read is
+    // named.
+    async whatCannotLoadIsTold() {
+        const page = await open({ noFileSystemAccess: true });
+        await drop(page, [fixture('one.st0', makeState(9000, EXAMPLE)), fixture('two.st1', makeState(9000, EXAMPLE))]);
+        assert.equal((await message(page)).text, 'Drop one save state at a time.');
+        await answer(page, 'OK');
+        if (!firefox) {
+            const folder = join(work, 'saves.st0');
+            mkdirSync(folder, { recursive: true });
+            await drop(page, [folder]);
+            assert.equal((await message(page)).text,
+                'Could not load "\u2068saves.st0\u2069".\n\nIt is not a regular file but a directory (error 75).');
+            await answer(page, 'OK');
+        }
+        assert.deepEqual(await shown(page), [-1, '', '', '', '']);
+        await close(page);
+        if (firefox) return;
+        // A picked link to a file that is gone.
+        const served = await open({ served: true });
+        await served.evaluate(() => {
+            window.pickedHandle = {
+                kind: 'file', name: 'link.st0',
+                getFile: () => Promise.reject(new DOMException('A requested file or directory could not be found.', 'NotFoundError')),
+            };
+        });
+        await menu(served, 'mnuFile', 'mnuLoad');
+        const said = await message(served);
+        assert.match(said.text, /^Could not load "\u2068link\.st0\u2069"\.\n\n.*\(error 53\)\.$/s);
+        await answer(served, 'OK');
+        await close(served);
+    },
+
+    // A name cannot reorder the status line or hide in it, and a long one
+    // wraps.
+    async namesInTheStatusLineCannotDeceive() {
+        const page = await open({ noFileSystemAccess: true });
+        await loadThroughChooser(page, fixture('evil\u202Egnp.st0', makeState(9000, EXAMPLE)));
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        const said = await status(page);
+        assert.ok(said.startsWith('Loaded “\u2068evil<U+202E>gnp.st0\u2069”.'), said);
+        assert.ok(!said.includes('\u202E'));
+        const long = `${'q'.repeat(246)}.st1`;
+        await loadThroughChooser(page, fixture(long, makeState(9000, { ...EXAMPLE, lives: 6 })));
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '6');
+        assert.ok((await status(page)).includes(long));
+        const fits = await page.$eval('#status', (e) => e.scrollWidth <= e.clientWidth &&
+            e.getBoundingClientRect().right <= document.documentElement.clientWidth);
+        assert.ok(fits, 'the status line runs off the page');
+        await close(page);
+    },
+
+    // The About window lies above the main window, takes its own clicks, can
+    // be moved by its title bar, and at 300 % its title bar and Exit can be
+    // reached.
+    async aboutWindowStaysOnTop() {
+        // 1000 × 700 at 200 %: the About window opens over the main window.
+        const page = await open({ noFileSystemAccess: true, width: 500, height: 350, scale: 2 });
+        await loadThroughChooser(page, fixture('top.st0', makeState(9000, EXAMPLE)));
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        await menu(page, 'mnuHelp', 'mnuAbout');
+        await page.waitForSelector('#AboutBox[open]');
+        const onTop = await page.evaluate(() => [...document.querySelectorAll('#AboutBox *')]
+            .filter((e) => e.getClientRects().length)
+            .every((e) => {
+                const r = e.getBoundingClientRect();
+                const at = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+                return at === null || document.getElementById('AboutBox').contains(at);
+            }));
+        assert.ok(onTop, 'a part of the About window lies under the main window');
+        await page.click('#Image1');
+        await page.keyboard.type('7');
+        assert.deepEqual(await shown(page), [12, '5', '0', '128', '64']);
+        // Moved by its title bar.
+        const title = await page.$eval('#AboutBox-title', (e) => {
+            const r = e.getBoundingClientRect();
+            return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+        });
+        const from = await page.$eval('#AboutBox', (e) => e.getBoundingClientRect().left);
+        await page.mouse.move(title.x, title.y);
+        await page.mouse.down();
+        await page.mouse.move(title.x + 60, title.y + 40, { steps: 4 });
+        await page.mouse.up();
+        const to = await page.$eval('#AboutBox', (e) => e.getBoundingClientRect().left);
+        assert.ok(Math.abs(to - from - 60) <= 1, `moved from ${from} to ${to}`);
+        await close(page);
+
+        const zoomed = await open({ noFileSystemAccess: true, width: 267, height: 200, scale: 3 });
+        await menu(zoomed, 'mnuHelp', 'mnuAbout');
+        await zoomed.waitForSelector('#AboutBox[open]');
+        const top = await zoomed.$eval('#AboutBox-title', (e) => e.getBoundingClientRect().top);
+        assert.ok(top >= 0, `the title bar begins at ${top}`);
+        await zoomed.$eval('#cmdExit', (e) => e.scrollIntoView());
+        await zoomed.click('#cmdExit');
+        await zoomed.waitForFunction(() => !document.getElementById('AboutBox'));
+        await close(zoomed);
+    },
+
+    // Text on the page reaches WCAG AA contrast; under forced colours the
+    // chosen menu item is still marked; the accessibility tree holds the
+    // roles and names a screen reader needs.
+    async accessible() {
+        const page = await open({ noFileSystemAccess: true });
+        const ratios = await page.evaluate(() => {
+            const luminance = (color) => {
+                const [r, g, b] = color.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+                    const v = c / 255;
+                    return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+                });
+                return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            };
+            const back = luminance(getComputedStyle(document.body).backgroundColor);
+            return ['status', 'privacy'].map((which) => {
+                const element = document.querySelector(`.${which}`);
+                const fore = luminance(getComputedStyle(element).color);
+                return (Math.max(fore, back) + 0.05) / (Math.min(fore, back) + 0.05);
+            });
+        });
+        for (const ratio of ratios) assert.ok(ratio >= 4.5, `contrast ${ratio}`);
+        if (firefox) return close(page);
+
+        const session = await page.createCDPSession();
+        await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+        await page.click('#mnuFile');
+        await page.keyboard.press('ArrowDown');
+        const marked = await page.evaluate(() => ({
+            id: document.activeElement.id,
+            chosen: getComputedStyle(document.activeElement).backgroundColor,
+            other: getComputedStyle(document.getElementById('mnuLoad')).backgroundColor,
+        }));
+        assert.equal(marked.id, 'mnuExit');  // Save is disabled before a Load
+        assert.notEqual(marked.chosen, marked.other, 'the chosen item looks like the others');
+        await page.keyboard.press('Escape');
+        await session.send('Emulation.setEmulatedMedia', { features: [] });
+
+        const tree = await page.accessibility.snapshot({ interestingOnly: true });
+        const all = [];
+        const walk = (node) => {
+            all.push(`${node.role}: ${node.name ?? ''}`);
+            for (const child of node.children ?? []) walk(child);
+        };
+        walk(tree);
+        for (const expected of ['menubar: Menu', 'menuitem: File', 'menuitem: Help', 'textbox: Lives',
+                                'textbox: Up/Down', 'combobox: Next Level']) {
+            assert.ok(all.includes(expected), `${expected} in ${all.join('; ')}`);
+        }
+        // The About window, and a message box (which hides the rest while open).
+        const dialogs = async () => {
+            const names = [];
+            const walk = (node) => {
+                if (/dialog/.test(node.role)) names.push(`${node.role}: ${node.name}`);
+                for (const child of node.children ?? []) walk(child);
+            };
+            walk(await page.accessibility.snapshot({ interestingOnly: false }));
+            return names;
+        };
+        await menu(page, 'mnuHelp', 'mnuAbout');
+        await page.waitForSelector('#AboutBox[open]');
+        assert.deepEqual(await dialogs(), ['dialog: Form1']);
+        await loadThroughChooser(page, fixture('level60.st0', makeState(9000, { ...EXAMPLE, level: 60 })));
+        await message(page);
+        assert.deepEqual(await dialogs(), ['dialog: Quorvane Save State Editor']);
+        await close(page);
     },
 
     // At 100 %, 150 % and 200 % nothing is cut off: every caption fits its
@@ -584,10 +1018,18 @@ const tests = {
     },
 };
 
+// What needs Chromium's DevTools protocol or its File System Access API.
+const CHROMIUM_ONLY = new Set([
+    'savesInPlaceOnlyTheFiveBytes', 'aChangedFileMakesSaveAsk', 'aShortFileIsLengthenedToItsLastField',
+    'overflowStopsSaveBeforeAnything', 'withoutTheApiSaveDownloads', 'aDropWhileSaveIsUnderWayChangesNothing',
+    'writeAnywayAsksAgainWhenTheFileChangedMeanwhile', 'everyLoadStartsAfresh',
+    'valuesAreCheckedBeforeTheBrowserAsks',
+]);
+
 let failed = 0;
 const only = process.env.ONLY;
 for (const [name, test] of Object.entries(tests)) {
-    if (only && !name.includes(only)) continue;
+    if ((only && !name.includes(only)) || (firefox && CHROMIUM_ONLY.has(name))) continue;
     try {
         await test();
         console.log(`PASS   ${name}`);
@@ -608,5 +1050,5 @@ if (complaints.length) {
 await browser.close();
 server.close();
 if (!process.env.SCREENSHOTS) rmSync(work, { recursive: true, force: true });
-console.log(`${failed ? 'FAILED' : 'PASSED'}; screenshots in ${screenshots}`);
+console.log(`${failed ? 'FAILED' : 'PASSED'} in ${browserName}; screenshots in ${screenshots}`);
 process.exit(failed ? 1 : 0);

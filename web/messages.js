@@ -1,0 +1,75 @@
+// Message boxes, questions and the status line. Every text is plain text.
+
+const TITLE = document.getElementById('MainForm-title').textContent;
+const WARNING = 'warning';
+const INFORMATION = 'information';
+
+const ICONS = {
+    information: '<svg viewBox="0 0 32 32" width="32" height="32"><circle cx="16" cy="16" r="14" fill="#2f6fc4"/><rect x="14" y="13" width="4" height="11" fill="#fff"/><circle cx="16" cy="9" r="2.3" fill="#fff"/></svg>',
+    warning: '<svg viewBox="0 0 32 32" width="32" height="32"><path d="M16 2 31 29H1z" fill="#f5c400" stroke="#6b5500"/><rect x="14.5" y="11" width="3" height="10" fill="#000"/><circle cx="16" cy="25" r="1.8" fill="#000"/></svg>',
+};
+
+// A message box, or with `goAhead` a question; resolves true only when the
+// user chose `goAhead`. The default button and Escape do not go ahead. Every
+// text is plain text.
+function messageBox(icon, title, message, goAhead = '') {
+    const box = document.getElementById('messagebox');
+    document.getElementById('messagebox-title').textContent = title;
+    document.getElementById('messagebox-text').textContent = message;
+    document.getElementById('messagebox-icon').innerHTML = ICONS[icon];
+    // A question wants an answer; a message only tells.
+    box.setAttribute('role', goAhead ? 'alertdialog' : 'dialog');
+    const buttons = document.getElementById('messagebox-buttons');
+    buttons.replaceChildren();
+    const answer = new Promise((resolve) => {
+        const button = (caption, result) => {
+            const { fragment, key } = captionWithKey(caption);
+            const b = document.createElement('button');
+            b.type = 'button';
+            b.append(fragment);
+            b.dataset.key = key;
+            b.addEventListener('click', () => {
+                box.close();
+                resolve(result);
+            });
+            buttons.append(b);
+            return b;
+        };
+        if (goAhead) button(goAhead, true);
+        const safe = button(goAhead ? 'Cancel' : 'OK', false);
+        box.onkeydown = (event) => {
+            const chosen = [...buttons.children].find((b) => b.dataset.key &&
+                event.altKey && event.key.toLowerCase() === b.dataset.key);
+            if (chosen) {
+                event.preventDefault();
+                chosen.click();
+            }
+        };
+        box.oncancel = (event) => {
+            event.preventDefault();
+            box.close();
+            resolve(false);
+        };
+        box.showModal();
+        safe.focus();
+    });
+    return answer;
+}
+
+// What the editor last did, in the line below the window.
+function say(sentence) {
+    document.getElementById('status').textContent = sentence;
+}
+
+// A failure the browser reported, as the editor's numbered error.
+async function browserFailure(save, name, error) {
+    num('qv_browser_failure', ['number', 'string', 'string', 'string'],
+        [save ? 1 : 0, name, error.name || 'Error', error.message || String(error)]);
+    await messageBox(WARNING, TITLE, str('qv_message'));
+}
+
+// The last message the core made, in a box.
+async function coreMessage() {
+    await messageBox(WARNING, TITLE, str('qv_message'));
+}
+
