@@ -1,8 +1,8 @@
 // How fast the page is ready: from opening the file in headless Chromium
 // (navigation start) to the window built and answering input, RUNS times
 // (15 by default) in a fresh browser context each, beside a bare page that
-// is ready as soon as it is parsed; prints the medians, their ratio and the
-// page's size. For the README's performance notes.
+// is ready as soon as it is parsed, and one with a line of text; prints the
+// medians, their ratios and the page's size. For the README's performance notes.
 //
 // node bench/page.mjs PAGE.html   (run by bench/page.sh, which builds it)
 import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -27,16 +27,35 @@ const browser = await puppeteer.launch({
 const folder = mkdtempSync(join(tmpdir(), 'quorvane-bench-'));
 const barePath = join(folder, 'bare.html');
 writeFileSync(barePath, '<!DOCTYPE html><title>Bare page</title><body data-ready="true">');
+// The same with one line of text in the page's font: what drawing any text
+// first costs, which the bare page does not pay.
+const textPath = join(folder, 'text.html');
+writeFileSync(textPath, '<!DOCTYPE html><title>Text page</title><body data-ready="true" ' +
+                        'style="font: 8pt Arial, \'Liberation Sans\', sans-serif">Quorvane Save State Editor');
 
+// The time of the first frame drawn once the page is ready (its body marked
+// data-ready), from the start of the navigation, as the page itself sees it:
+// the driver's own round trips are not counted.
 async function once(path) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+        window.readyAt = new Promise((resolve) => {
+            const frame = () => requestAnimationFrame(() => resolve(performance.now()));
+            const watch = () => {
+                if (document.body.dataset.ready) return frame();
+                new MutationObserver((changes, observer) => {
+                    if (!document.body.dataset.ready) return;
+                    observer.disconnect();
+                    frame();
+                }).observe(document.body, { attributes: true });
+            };
+            if (document.body) watch();
+            else document.addEventListener('DOMContentLoaded', watch);
+        });
+    });
     await page.goto(pathToFileURL(path).href);
-    await page.waitForSelector('body[data-ready="true"]');
-    // The time the window was ready, from the start of the navigation.
-    const ready = await page.evaluate(() => new Promise((resolve) => {
-        requestAnimationFrame(() => resolve(performance.now()));
-    }));
+    const ready = await page.evaluate(() => window.readyAt);
     await context.close();
     return ready;
 }
@@ -48,17 +67,21 @@ const median = (values) => {
 };
 
 await once(pagePath);  // warms the browser; discarded
-const times = { editor: [], bare: [] };
+const times = { editor: [], bare: [], text: [] };
 for (let i = 0; i < runs; i++) {
     times.bare.push(await once(barePath));
+    times.text.push(await once(textPath));
     times.editor.push(await once(pagePath));
 }
 await browser.close();
 rmSync(folder, { recursive: true, force: true });
 const editor = median(times.editor);
 const bare = median(times.bare);
+const text = median(times.text);
 console.log(`median of ${runs} runs, from opening the file to an interactive page`);
 console.log(`bare page            ${bare.toFixed(1).padStart(7)} ms`);
+console.log(`a line of text       ${text.toFixed(1).padStart(7)} ms`);
 console.log(`quorvane-editor.html ${editor.toFixed(1).padStart(7)} ms`);
 console.log(`editor / bare        ${(editor / bare).toFixed(2).padStart(7)}`);
+console.log(`editor / text        ${(editor / text).toFixed(2).padStart(7)}`);
 console.log(`page size            ${(statSync(pagePath).size / 1024).toFixed(1).padStart(7)} KB in one file`);

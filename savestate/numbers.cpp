@@ -77,8 +77,12 @@ double readDecimal(std::string_view s) {
 
     std::string number(mantissa);
     if (!exponent.empty()) number.append("e").append(exponent);
-#ifdef __cpp_lib_to_chars
+#if defined(__cpp_lib_to_chars)
     const auto parsed = detail::decimalByCharconv(number);
+#elif defined(__EMSCRIPTEN__)
+    // The C library's strtod would bring 128-bit soft-float arithmetic into
+    // the page, a sixth of its WebAssembly.
+    const auto parsed = detail::decimalByHost(number);
 #else
     const auto parsed = detail::decimalByStrtod(number);
 #endif

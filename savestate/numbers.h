@@ -44,10 +44,14 @@ namespace detail {
 
 // A well-formed decimal number ("12.5e3", without a sign) as a double, or
 // nothing when it lies beyond a double's range. By std::from_chars where the
-// C++ library converts floating-point text so; else by strtod in the C
-// locale, which gives the same values.
+// C++ library converts floating-point text so; in the page by the browser's
+// own reading of numbers, which the page brings (web/binding.cpp); else by
+// strtod in the C locale. All round to the nearest double alike.
 #ifdef __cpp_lib_to_chars
 std::optional<double> decimalByCharconv(std::string_view number);
+#endif
+#ifdef __EMSCRIPTEN__
+std::optional<double> decimalByHost(std::string_view number);
 #endif
 std::optional<double> decimalByStrtod(std::string_view number);
 

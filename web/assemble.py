@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Makes the page one self-contained file: the core's JavaScript and its
-WebAssembly (as base64, which the page hands to the core itself), the page's
+WebAssembly (compressed with gzip, as base64, which the page inflates and
+hands to the core itself), the page's
 script (its parts one after another, in the order given) and style, and its
 pictures go into the HTML. The
 Content-Security-Policy allows exactly these inline parts, by their hashes,
 and no connection of any kind."""
 import base64
+import gzip
 import hashlib
 import sys
 
@@ -37,8 +39,11 @@ def main(template, core, wasm, style, icon, picture, out, *scripts):
         "form-action 'none'",
         "base-uri 'none'",
     ])
+    # Compressed (the page inflates it with the browser's DecompressionStream):
+    # the page is read and parsed faster. No name and no time in the header,
+    # so that the same WebAssembly gives the same page.
     with open(wasm, "rb") as f:
-        wasm_base64 = base64.b64encode(f.read()).decode()
+        wasm_base64 = base64.b64encode(gzip.compress(f.read(), compresslevel=9, mtime=0)).decode()
     replacements = {"@CSP@": csp, "@ICON@": data_uri(icon), "@PICTURE@": data_uri(picture),
                     "@WASM@": wasm_base64}
     replacements.update(parts)

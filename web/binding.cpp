@@ -9,6 +9,7 @@
 // until the next call that returns a string.
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -87,6 +88,11 @@ FileOps pageFileOps() {
     return ops;
 }
 
+// The browser reads a decimal number as the desktop's from_chars does: to
+// the nearest double, beyond the largest to infinity.
+EM_JS(double, hostDecimal, (const char* text, int length),
+      { return Number(UTF8ToString(text, length)); });
+
 std::string lookName(layout::Look look) {
     switch (look) {
         case layout::Look::bold:
@@ -106,6 +112,16 @@ const char* kindName(layout::Kind kind) {
 }
 
 }  // namespace
+
+namespace quorvane::detail {
+
+std::optional<double> decimalByHost(std::string_view number) {
+    const double value = hostDecimal(number.data(), int(number.size()));
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace quorvane::detail
 
 extern "C" {
 

@@ -335,7 +335,7 @@ function fixture(name, bytes) {
 
 const tests = {
     async theFileIsOneSmallPageThatAllowsNoConnection() {
-        assert.ok(statSync(pagePath).size <= 200 * 1024, `${statSync(pagePath).size} bytes`);
+        assert.ok(statSync(pagePath).size <= 100 * 1024, `${statSync(pagePath).size} bytes`);
         const page = await open();
         const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
         for (const rule of ["default-src 'none'", "connect-src 'none'", "form-action 'none'"]) {
