@@ -743,6 +743,39 @@ const tests = {
         await close(page);
     },
 
+    // The browser writes a copy of the whole file: for a file far larger
+    // than a save state it says so first, and Cancel writes nothing.
+    async aLargeFileIsToldBeforeItIsCopied() {
+        const page = await open({ served: true });
+        const size = 2 * 1024 * 1024;
+        await page.evaluate(async (size) => {
+            const root = await navigator.storage.getDirectory();
+            const writable = await (await root.getFileHandle('big.st0', { create: true })).createWritable();
+            await writable.write(new Uint8Array(size));
+            await writable.close();
+            window.picked = 'big.st0';
+        }, size);
+        await menu(page, 'mnuFile', 'mnuLoad');
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '0');
+        await typeInto(page, 'txtLives', '9');
+        for (const button of ['Cancel', 'Save Anyway']) {
+            await menu(page, 'mnuFile', 'mnuSave');
+            const asked = await message(page);
+            assert.match(asked.text, /^The file “\u2068big\.st0\u2069” holds 2\.0 MB\. To save, this browser writes an edited copy of all of it/);
+            assert.deepEqual(asked.buttons, ['Save Anyway', 'Cancel']);
+            await answer(page, button);
+            if (button === 'Save Anyway') await saved(page);
+            else assert.equal(await status(page), 'Nothing was saved.');
+            const lives = await page.evaluate(async () => {
+                const root = await navigator.storage.getDirectory();
+                const file = await (await root.getFileHandle('big.st0')).getFile();
+                return [file.size, new Uint8Array(await file.slice(8279, 8280).arrayBuffer())[0]];
+            });
+            assert.deepEqual(lives, [size, button === 'Cancel' ? 0 : 9], button);
+        }
+        await close(page);
+    },
+
     // Nothing of an earlier file or Save stays: a second short file saves
     // without a question, and a Save after a Save that lengthened a file too.
     async everyLoadStartsAfresh() {
@@ -1023,7 +1056,7 @@ const CHROMIUM_ONLY = new Set([
     'savesInPlaceOnlyTheFiveBytes', 'aChangedFileMakesSaveAsk', 'aShortFileIsLengthenedToItsLastField',
     'overflowStopsSaveBeforeAnything', 'withoutTheApiSaveDownloads', 'aDropWhileSaveIsUnderWayChangesNothing',
     'writeAnywayAsksAgainWhenTheFileChangedMeanwhile', 'everyLoadStartsAfresh',
-    'valuesAreCheckedBeforeTheBrowserAsks',
+    'valuesAreCheckedBeforeTheBrowserAsks', 'aLargeFileIsToldBeforeItIsCopied',
 ]);
 
 let failed = 0;
