@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds quorvane-editor.exe and quorvane-state.exe for 64-bit Windows on
-# Debian 12, runs the whole test suite under Wine and makes the zip and the
-# installer. Qt for Windows is built once from Debian's own qt6-base source, as
+# Debian 12, runs the whole test suite under Wine, makes the zip and the
+# installer, and has the installer tried as people use it (tests/installer.sh).
+# Qt for Windows is built once from Debian's own qt6-base source, as
 # static libraries, into a cache outside the clone (QUORVANE_CACHE, by default
 # ~/.cache/quorvane) and reused from there.
 source "$(dirname "$0")/common.sh"
@@ -177,8 +178,18 @@ start_display() {
     coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null; }
     read -r number <&"${XVFB[0]}"
     export DISPLAY=":$number"
-    trap 'wineserver -k 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 }
+
+# Stopped or done: the Wine programs and the display this script started go
+# with it, and nothing else is said.
+stop_started() {
+    if [ -n "${DISPLAY_STARTED:-}" ]; then
+        wineserver -k 2>/dev/null || true
+        [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+    fi
+    return 0
+}
+trap stop_started EXIT
 
 build_project() {
     local prefix
@@ -205,276 +216,6 @@ run_tests() {
     ctest --test-dir "$BUILD" --output-on-failure --timeout 600
 }
 
-# The X window whose title matches $1 once it shows (a minute at most); $2
-# names it in the complaint when it does not.
-shown_window() {
-    local id i
-    for i in $(seq 60); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 1
-    done
-    echo "installer: $2 did not appear" >&2
-    return 1
-}
-
-editor_window() { shown_window '^Quorvane Save State Editor$' "the editor's window"; }
-
-# Ends the editor as Windows asks a program to close, and waits for it.
-close_editor() {
-    wine taskkill /im quorvane-editor.exe >/dev/null
-    local i
-    for i in $(seq 30); do
-        xdotool search --onlyvisible --name '^Quorvane Save State Editor$' >/dev/null 2>&1 || return 0
-        sleep 1
-    done
-    echo "installer: the editor did not close" >&2
-    return 1
-}
-
-# A Windows path as Unix sees it in the Wine prefix.
-unix_path() { winepath -u "$1" 2>/dev/null; }
-
-# The registry hive and folders of an install for the current user (user) or
-# for all users (all).
-hive() { [ "$1" = all ] && echo HKLM || echo HKCU; }
-install_dir() {
-    if [ "$1" = all ]; then
-        echo 'C:\Program Files\Quorvane Save State Editor'
-    else
-        echo "$(wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\Quorvane Save State Editor"
-    fi
-}
-start_menu() {
-    local folder='%APPDATA%'
-    [ "$1" = all ] && folder='%ProgramData%'
-    echo "$(wine cmd /c echo "$folder" | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\Quorvane Save State Editor"
-}
-
-fail() { echo "installer: $*" >&2; exit 1; }
-
-# Apps & features: what Windows lists for the program, with the types it reads.
-check_uninstall_entry() {
-    local mode="$1" dir="$2" entry
-    entry="$(reg_query "$(hive "$mode")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor")"
-    for line in "DisplayName    REG_SZ    Quorvane Save State Editor" \
-        "DisplayVersion    REG_SZ    ${VERSION}" \
-        "Publisher    REG_SZ    Quorvane Save State Editor developers" \
-        "DisplayIcon    REG_SZ    $dir\quorvane-editor.exe" \
-        "InstallLocation    REG_SZ    $dir" \
-        "UninstallString    REG_SZ    \"$dir\Uninstall.exe\"" \
-        "QuietUninstallString    REG_SZ    \"$dir\Uninstall.exe\" /S" \
-        "URLInfoAbout    REG_SZ    https://quorvane.example.org" \
-        "NoModify    REG_DWORD    0x1" "NoRepair    REG_DWORD    0x1"; do
-        grep -qxF "    $line" <<<"$entry" || fail "Apps & features lacks: $line"
-    done
-    grep -qE '^    EstimatedSize    REG_DWORD    0x[0-9a-f]{4,}$' <<<"$entry" ||
-        fail "Apps & features has no size"
-}
-
-# The installed copy of `mode` at `dir`: its files, its Start-menu entry that
-# starts the editor, its "Open with" for .st0 to .st9, its Apps & features.
-check_installed() {
-    local mode="$1" dir="$2" unix menu classes
-    unix="$(unix_path "$dir")"
-    menu="$(unix_path "$(start_menu "$mode")")"
-    classes="$(hive "$mode")\\Software\\Classes"
-    for file in quorvane-editor.exe quorvane-state.exe LICENSE.txt Uninstall.exe; do
-        [ -f "$unix/$file" ] || fail "$file is missing in $dir"
-    done
-    [ -f "$menu/Quorvane Save State Editor.lnk" ] || fail "no Start-menu entry"
-    # One look at the classes: every wine call starts Wine anew.
-    local registered
-    registered="$(reg_query "$classes" /s)"
-    grep -qF "$dir\\quorvane-editor.exe\" \"%1\"" <<<"$registered" || fail "no open command"
-    local long=HKEY_CURRENT_USER
-    [ "$mode" = all ] && long=HKEY_LOCAL_MACHINE
-    for digit in 0 1 2 3 4 5 6 7 8 9; do
-        KEY="$long\\Software\\Classes\\.st$digit\\OpenWithProgids" awk '
-            /^HKEY_/ { inside = ($0 == ENVIRON["KEY"]) }
-            inside && $1 == "QuorvaneEditor.SaveState" { found = 1 }
-            END { exit !found }' <<<"$registered" || fail ".st$digit is not associated"
-    done
-    check_uninstall_entry "$mode" "$dir"
-}
-
-# The Start-menu entry starts the editor.
-check_start_menu_entry() {
-    wine start "$(start_menu "$1")\\Quorvane Save State Editor.lnk"
-    editor_window >/dev/null
-    close_editor
-}
-
-# The registered "Open with" command opens a save state with its values: typed
-# into and saved from the window, the file then holds every value the window
-# showed, with the one typed.
-check_open_with() {
-    local command args state file window
-    state="$(mktemp -d)"
-    file="$state/slot.st3"
-    head -c 9000 /dev/zero >"$file"
-    wine "$2" set "$(winepath -w "$file")" --level 12 --lives 5 --shots 7 --up-down 128 --left-right 64
-    command="$(wine reg query "$(hive "$1")\\Software\\Classes\\QuorvaneEditor.SaveState\\shell\\open\\command" /ve |
-        tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')"
-    eval "args=($command)"
-    wine "${args[0]}" "${args[1]/\%1/$(winepath -w "$file")}" &
-    local editor=$!
-    window="$(editor_window)"
-    xdotool windowfocus "$window"
-    sleep 1
-    xdotool key ctrl+a type --delay 100 200  # Up/Down, where the window starts
-    xdotool key alt+f sleep 1 key s          # File > Save
-    sleep 1
-    close_editor
-    wait "$editor"
-    [ "$(od -An -tu1 -j8277 -N27 "$file" | tr -s ' \n' ' ')" = \
-        " 12 0 5 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 200 0 64 " ] ||
-        fail "Open with did not show the save state's values"
-    rm -rf "$state"
-}
-
-# What a Windows system holds: the registry of the machine and the user, and
-# the files on drive C outside Windows' own folder and the temporary files.
-snapshot() {
-    wine reg query 'HKLM\Software' /s | tr -d '\r' >"$1.machine"
-    wine reg query 'HKCU\Software' /s | tr -d '\r' >"$1.user"
-    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print |
-        sort) >"$1.files"
-}
-
-same_as_before() {
-    snapshot "$STATE/after"
-    for part in machine user files; do
-        diff "$STATE/before.$part" "$STATE/after.$part" >&2 || fail "$1 left this behind ($part)"
-    done
-}
-
-# Presses a key in the installer's window (whose title some pages end with a
-# blank) once it shows.
-setup_key() {
-    local id
-    id="$(shown_window '^Quorvane Save State Editor Setup *$' "the installer's window")"
-    xdotool windowfocus --sync "$id" key "$1"
-}
-
-# The registry as reg.exe prints it: in the console's code page.
-reg_query() { wine reg query "$@" | tr -d '\r' | iconv -f CP437 -t UTF-8; }
-
-# Runs the installer with these switches as typed into a command prompt (a
-# folder after /D= is not quoted, spaces and all); its exit status. Without
-# --no-wait it waits for every Wine program to end.
-install() {
-    local status=0 wait=1
-    [ "$1" = --no-wait ] && { wait=0; shift; }
-    # cmd waits for a window program, and hands on its status, only so.
-    wine cmd /c "start /wait $(winepath -w "$INSTALLER") $*" || status=$?
-    [ "$wait" = 0 ] || wineserver --wait
-    return "$status"
-}
-
-# The uninstaller runs on from a copy of itself: done once its entry is gone.
-uninstall() {
-    local key
-    key="$(hive "$2")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor"
-    wine "$(unix_path "$1")/Uninstall.exe" /S
-    for _ in $(seq 60); do
-        wine reg query "$key" >/dev/null 2>&1 || break
-        sleep 1
-    done
-    wineserver --wait
-}
-
-# The installer as a user meets it, under Wine: silently and through its
-# pages, for the current user and for all users, into a folder of one's own
-# and upgraded there, while the editor runs, and cancelled; each time the
-# uninstaller leaves the system as it was before, registry and files alike.
-check_installer() {
-    STATE="$(mktemp -d)"
-    # A copy in a folder without blanks: the command line takes it unquoted.
-    INSTALLER="$STATE/$(basename "$BUILD"/quorvane-editor-*-win64.exe)"
-    cp "$BUILD"/quorvane-editor-*-win64.exe "$INSTALLER"
-    # Names beyond ASCII reach Wine as they are.
-    export LC_ALL=C.UTF-8
-    snapshot "$STATE/before"
-    local mine all custom='C:\Programme Ü\Quorvane'
-    mine="$(install_dir user)"
-    all="$(install_dir all)"
-
-    # For the current user by default, without administrator rights; a silent
-    # install shows no last page, so it starts nothing.
-    install /S
-    ! xdotool search --name '^Quorvane Save State Editor$' >/dev/null 2>&1 ||
-        fail "a silent install started the editor"
-    check_installed user "$mine"
-    check_start_menu_entry user
-    check_open_with user "$(unix_path "$mine")/quorvane-state.exe"
-    # An upgrade while the editor runs stops before anything changes.
-    local editor before
-    before="$(sha256sum "$(unix_path "$mine")/quorvane-editor.exe")"
-    wine "$(unix_path "$mine")/quorvane-editor.exe" &
-    editor=$!
-    editor_window >/dev/null
-    if install --no-wait /S; then fail "an upgrade went on while the editor ran"; fi
-    [ "$(sha256sum "$(unix_path "$mine")/quorvane-editor.exe")" = "$before" ] ||
-        fail "an upgrade changed the copy of a running editor"
-    check_installed user "$mine"
-    close_editor
-    wait "$editor" || true
-    # Cancel on the first page leaves the copy there as it was.
-    wine "$INSTALLER" &
-    local setup=$!
-    setup_key Escape
-    sleep 1
-    xdotool key Return  # "Are you sure you want to quit?" Yes
-    wait "$setup" || true
-    check_installed user "$mine"
-    uninstall "$mine" user
-    same_as_before "the uninstaller"
-
-    # Into a folder of one's own, whose parent is new too; the next version
-    # finds it there and goes there, leaving nothing elsewhere.
-    install /S "/D=$custom"
-    check_installed user "$custom"
-    install /S
-    check_installed user "$custom"
-    [ ! -e "$(unix_path "$mine")" ] || fail "the upgrade left a copy in $mine"
-    uninstall "$custom" user
-    [ ! -e "$(unix_path 'C:\Programme Ü')" ] || fail "the uninstaller left C:\\Programme Ü"
-    same_as_before "an upgrade in a folder of one's own"
-
-    # For all users.
-    install /S /ALLUSERS
-    check_installed all "$all"
-    check_start_menu_entry all
-    uninstall "$all" all
-    same_as_before "the uninstaller of an install for all users"
-
-    # Through its pages with the keyboard: Welcome, License, Users, Folder,
-    # then the last page starts the editor.
-    wine "$INSTALLER" &
-    setup=$!
-    for _ in 1 2 3 4; do
-        setup_key Return
-        sleep 2
-    done
-    for _ in $(seq 60); do
-        [ -f "$(unix_path "$mine")/Uninstall.exe" ] && break
-        sleep 1
-    done
-    sleep 2
-    setup_key Return  # Finish, Run
-    editor_window >/dev/null || fail "the last page did not start the editor"
-    wait "$setup" || true
-    close_editor
-    check_installed user "$mine"
-    uninstall "$mine" user
-    same_as_before "the uninstaller after an install through the pages"
-    rm -rf "$STATE"
-    echo "installer: for the current user and for all users, silently and through its pages," \
-        "upgraded in a folder of one's own, refused while the editor runs, cancelled;" \
-        "the uninstaller leaves nothing behind"
-}
-
 install_packages "${PACKAGES[@]}"
 # The zip and the installer carry the release's time, not the build's.
 SOURCE_DATE_EPOCH="$(source_date_epoch)"
@@ -484,8 +225,10 @@ QT_VERSION="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)"
 VERSION="$(sed -n 's/^project(quorvane-editor VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
 build_qt
 build_project
+DISPLAY_STARTED=1
 start_display
 run_tests
 (cd "$BUILD" && cpack)
-check_installer
+# Last, the installer as people use it (tests/installer.sh).
+bash "$ROOT/tests/installer.sh" "$(ls "$BUILD"/quorvane-editor-*-win64.exe)" "$VERSION"
 ls -l "$BUILD"/quorvane-editor.exe "$BUILD"/quorvane-state.exe "$BUILD"/quorvane-editor-*-win64.*
