@@ -201,15 +201,32 @@ uninstall() {
 }
 
 
-# Its exit status, the uninstaller run in place (_?=) so that it is the one
-# that ends, with the switches given.
-uninstall_in_place() {
-    local dir="$1" status=0
+# Runs a Windows program (its Windows path) with these switches as a batch
+# file would, waiting for it; its exit status, as the shell sees it (modulo
+# 256: 740 is 228).
+# Without --no-wait, it also waits for every Wine program to end.
+run_waiting() {
+    local status=0 wait=1
+    [ "$1" = --no-wait ] && { wait=0; shift; }
+    local program="$1"
     shift
-    wine cmd /c "start /wait \"\" \"$dir\\Uninstall.exe\" $* _?=$dir" || status=$?
-    wineserver --wait
+    printf '@start /wait "" "%s" %s\r\n@exit /b %%errorlevel%%\r\n' "$program" "$*" >"$STATE/run.bat"
+    wine cmd /c "$(winepath -w "$STATE/run.bat")" || status=$?
+    [ "$wait" = 0 ] || wineserver --wait
     return "$status"
 }
+
+# The uninstaller of the copy in `dir` run in place (_?=), so that it is the
+# one that ends, with the switches given.
+uninstall_in_place() {
+    local wait=()
+    [ "$1" = --no-wait ] && { wait=(--no-wait); shift; }
+    local dir="$1"
+    shift
+    run_waiting "${wait[@]}" "$dir\\Uninstall.exe" "$* _?=$dir"
+}
+
+readonly ELEVATION_REQUIRED=$((740 % 256))
 
 # A Windows program that holds the file $1 open for reading, sharing it with
 # no writer, until it is ended; made here with the cross compiler.
@@ -287,7 +304,7 @@ case_uninstall_while_running() {
     wine "$(unix_path "$MINE")/quorvane-editor.exe" &
     editor=$!
     editor_window >/dev/null
-    uninstall_in_place "$MINE" /S || status=$?
+    uninstall_in_place --no-wait "$MINE" /S || status=$?
     [ "$status" = 5 ] || fail "a silent uninstall while the editor ran ended with $status, not 5"
     check_installed user "$MINE"
     # Through its pages: the question, Cancel.
@@ -297,7 +314,6 @@ case_uninstall_while_running() {
     id="$(shown_window '^Quorvane Save State Editor Uninstall *$' "the uninstaller's question")"
     xdotool windowfocus --sync "$id" key Escape
     wait "$setup" || true
-    wineserver --wait
     check_installed user "$MINE"
     close_editor
     wait "$editor" || true
@@ -311,10 +327,10 @@ case_file_held_by_another_program() {
     install /S
     hold_file "$MINE\\quorvane-state.exe"
     local status=0
-    install /S || status=$?
+    install --no-wait /S || status=$?
     [ "$status" = 32 ] || fail "an upgrade with a file held ended with $status, not 32 (a held file)"
     status=0
-    uninstall_in_place "$MINE" /S || status=$?
+    uninstall_in_place --no-wait "$MINE" /S || status=$?
     [ "$status" = 32 ] || fail "an uninstall with a file held ended with $status, not 32"
     release_file
     check_installed user "$MINE"
@@ -344,7 +360,8 @@ case_all_users() {
     check_start_menu_entry all
     local status=0
     QUORVANE_SETUP_STANDARD_USER=refused uninstall_in_place "$ALL" /S || status=$?
-    [ "$status" = 740 ] || fail "a standard user's uninstall for all users ended with $status, not 740"
+    [ "$status" = "$ELEVATION_REQUIRED" ] ||
+        fail "a standard user's uninstall for all users ended with $status, not 740"
     check_installed all "$ALL"
     # Given the rights when it asks: it starts again with them, and removes.
     QUORVANE_SETUP_STANDARD_USER=1 uninstall "$ALL" all
@@ -356,7 +373,9 @@ case_all_users() {
 case_uninstall_by_short_name() {
     install /S /ALLUSERS
     local short
-    short="$(wine cmd /c "for %I in (\"$ALL\") do @echo %~sI" | tr -d '\r')"
+    printf '@for %%%%I in ("%s") do @echo %%%%~sI\r\n' "$ALL" >"$STATE/short.bat"
+    wine cmd /c "$(winepath -w "$STATE/short.bat")" >"$STATE/short" 2>/dev/null
+    short="$(tr -d '\r' <"$STATE/short")"
     [ -n "$short" ] && [ "$short" != "$ALL" ] || fail "no short name for $ALL"
     uninstall "$short" all
     same_as_before "the uninstaller started by its short name"
@@ -414,7 +433,8 @@ case_pages() {
 # Next; and there it goes.
 case_folder_kept_on_the_pages() {
     local mine='C:\Mine\QV'
-    wine cmd /c "start \"\" $(winepath -w "$INSTALLER") /D=$mine" &
+    printf '@start /wait "" "%s" /D=%s\r\n' "$(winepath -w "$INSTALLER")" "$mine" >"$STATE/pages.bat"
+    wine cmd /c "$(winepath -w "$STATE/pages.bat")" &
     local setup=$!
     for key in Return Return Return alt+b Return Return; do  # to Folder, Back, Next, Install
         setup_key "$key"
@@ -425,10 +445,10 @@ case_folder_kept_on_the_pages() {
         sleep 1
     done
     sleep 2
-    setup_key alt+r  # uncheck Run
-    setup_key Return  # Finish
+    setup_key Return  # Finish, Run
+    editor_window >/dev/null || fail "the last page did not start the editor"
     wait "$setup" || true
-    wineserver --wait
+    close_editor
     check_installed user "$mine"
     uninstall "$mine" user
     same_as_before "an install into the folder given"
@@ -453,8 +473,10 @@ case_elevated_has_no_back() {
 
 # "/?" tells the switches and installs nothing.
 case_switches() {
+    # Into a file: Wine's server, started here, would hold a pipe open.
+    wine "$INSTALLER" '/?' >"$STATE/said" 2>/dev/null
     local said
-    said="$(wine cmd /c "start /wait \"\" $(winepath -w "$INSTALLER") /?" 2>/dev/null | tr -d '\r')"
+    said="$(tr -d '\r' <"$STATE/said")"
     for switch in /S /CURRENTUSER /ALLUSERS /D=FOLDER; do
         grep -qF -- "$switch" <<<"$said" || fail "/? does not tell $switch: $said"
     done
