@@ -406,6 +406,18 @@ case_two_copies() {
     same_as_before "two copies, each uninstalled"
 }
 
+# Once the copy is in `dir`: Finish on the last page starts the editor, which
+# is then closed.
+finish_and_run() {
+    for _ in $(seq 60); do
+        [ -f "$(unix_path "$1")/Uninstall.exe" ] && break
+        sleep 1
+    done
+    sleep 2
+    setup_key Return  # Finish, Run
+    editor_window >/dev/null || fail "the last page did not start the editor"
+}
+
 # Through its pages with the keyboard: Welcome, License, Users, Folder,
 # then the last page starts the editor.
 case_pages() {
@@ -415,13 +427,7 @@ case_pages() {
         setup_key Return
         sleep 2
     done
-    for _ in $(seq 60); do
-        [ -f "$(unix_path "$MINE")/Uninstall.exe" ] && break
-        sleep 1
-    done
-    sleep 2
-    setup_key Return  # Finish, Run
-    editor_window >/dev/null || fail "the last page did not start the editor"
+    finish_and_run "$MINE"
     wait "$setup" || true
     close_editor
     check_installed user "$MINE"
@@ -440,13 +446,7 @@ case_folder_kept_on_the_pages() {
         setup_key "$key"
         sleep 2
     done
-    for _ in $(seq 60); do
-        [ -f "$(unix_path "$mine")/Uninstall.exe" ] && break
-        sleep 1
-    done
-    sleep 2
-    setup_key Return  # Finish, Run
-    editor_window >/dev/null || fail "the last page did not start the editor"
+    finish_and_run "$mine"
     wait "$setup" || true
     close_editor
     check_installed user "$mine"

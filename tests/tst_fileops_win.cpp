@@ -17,6 +17,26 @@ using fixtures::makeState;
 using fixtures::readFile;
 using fixtures::writeFile;
 
+namespace {
+// Load and Save of `file` through `ops`: both refused as not a regular file
+// but `kind`, the file untouched; or, for no kind, both done.
+void verifyRefusedAs(const FileOps& ops, const QString& file, const QString& kind) {
+    const QByteArray before = readFile(file);
+    const auto loaded = loadState(local(file), ops);
+    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, ops);
+    if (kind.isEmpty()) {
+        QVERIFY(loaded.ok() && saved.ok());
+        return;
+    }
+    QVERIFY(!loaded.ok() && !saved.ok());
+    for (const Error& error : {loaded.error(), saved.error()}) {
+        QCOMPARE(error.number, kErrPathFileAccess);
+        QCOMPARE(QString::fromStdString(error.text), "It is not a regular file but " + kind);
+    }
+    QCOMPARE(readFile(file), before);
+}
+}  // namespace
+
 class TestFileOpsWin : public QObject {
     Q_OBJECT
 
@@ -210,22 +230,9 @@ void TestFileOpsWin::handlesOfOtherTypesAreRefused() {
     QFETCH(QString, kind);
     const QString file = dir_.filePath("typed.st0");
     QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    const QByteArray before = readFile(file);
     WinCalls calls = WinCalls::system();
     calls.getFileType = [&](HANDLE) { return DWORD(type); };
-    const FileOps ops = windowsFileOps(calls);
-    const auto loaded = loadState(local(file), ops);
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, ops);
-    if (kind.isEmpty()) {
-        QVERIFY(loaded.ok() && saved.ok());
-        return;
-    }
-    QVERIFY(!loaded.ok() && !saved.ok());
-    for (const Error& error : {loaded.error(), saved.error()}) {
-        QCOMPARE(error.number, kErrPathFileAccess);
-        QCOMPARE(QString::fromStdString(error.text), "It is not a regular file but " + kind);
-    }
-    QCOMPARE(readFile(file), before);
+    verifyRefusedAs(windowsFileOps(calls), file, kind);
 }
 
 // What the system answers for a handle on a whole volume or disk: it opens
@@ -259,19 +266,7 @@ void TestFileOpsWin::volumesAndDisksAreRefused() {
     };
     const QString file = dir_.filePath("volume.st0");
     QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    const FileOps ops = windowsFileOps(calls);
-
-    const auto loaded = loadState(local(file), ops);
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, ops);
-    if (kind.isEmpty()) {
-        QVERIFY(loaded.ok() && saved.ok());
-        return;
-    }
-    for (const Error& error : {loaded.error(), saved.error()}) {
-        QCOMPARE(error.number, kErrPathFileAccess);
-        QCOMPARE(QString::fromStdString(error.text), "It is not a regular file but " + kind);
-    }
-    QCOMPARE(readFile(file), makeState(9000, Values{12, 5, 0, 128, 64}));
+    verifyRefusedAs(windowsFileOps(calls), file, kind);
 }
 
 // The same paths on this system: whatever opens, nothing loads or saves.
