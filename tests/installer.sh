@@ -189,10 +189,14 @@ install() {
 }
 
 # The uninstaller runs on from a copy of itself: done once its entry is gone.
-uninstall() {
+uninstall() { uninstall_program "$(unix_path "$1")/Uninstall.exe" "$2"; }
+
+# The same for the uninstaller named as Wine takes it (a Windows path, short
+# names and all) and the mode of its copy.
+uninstall_program() {
     local key
     key="$(hive "$2")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor"
-    wine "$(unix_path "$1")/Uninstall.exe" /S
+    wine "$1" /S
     for _ in $(seq 60); do
         wine reg query "$key" >/dev/null 2>&1 || break
         sleep 1
@@ -373,11 +377,11 @@ case_all_users() {
 case_uninstall_by_short_name() {
     install /S /ALLUSERS
     local short
-    printf '@for %%%%I in ("%s") do @echo %%%%~sI\r\n' "$ALL" >"$STATE/short.bat"
+    printf '@for %%%%I in ("%s\\Uninstall.exe") do @echo %%%%~sI\r\n' "$ALL" >"$STATE/short.bat"
     wine cmd /c "$(winepath -w "$STATE/short.bat")" >"$STATE/short" 2>/dev/null
     short="$(tr -d '\r' <"$STATE/short")"
-    [ -n "$short" ] && [ "$short" != "$ALL" ] || fail "no short name for $ALL"
-    uninstall "$short" all
+    [[ "$short" == *~* ]] || fail "no short name for $ALL\\Uninstall.exe: $short"
+    uninstall_program "$short" all
     same_as_before "the uninstaller started by its short name"
 }
 
