@@ -79,8 +79,8 @@ Result<Values> readFields(FileHandle file, const FileOps& ops) {
 
 // Whether the file is still the one, unchanged, that `expected` saw. The five
 // bytes are compared only when the file could be opened for reading.
-Result<Drift> driftSince(const Snapshot& expected, const FileStamp& now,
-                         std::optional<FileHandle> readable, const FileOps& ops) {
+Drift driftSince(const Snapshot& expected, const FileStamp& now,
+                 const std::optional<Values>& values) {
     // Where the file system makes its numbers up, an untouched file comes back
     // under another number once the cache lets it go: there only a link tells
     // of another file. Elsewhere another number is another file (a link, or a
@@ -90,10 +90,7 @@ Result<Drift> driftSince(const Snapshot& expected, const FileStamp& now,
                             now.symbolicLink == then.symbolicLink && now.links == then.links;
     if (!now.sameFile(then) && !renumbered) return Drift::replaced;
     if (!now.sameSizeAndWriteTime(then)) return Drift::modified;
-    if (!readable) return Drift::none;
-    const auto values = readFields(*readable, ops);
-    if (!values.ok()) return values.error();
-    return values.value() == expected.values ? Drift::none : Drift::modified;
+    return !values || *values == expected.values ? Drift::none : Drift::modified;
 }
 
 // The file's stamp as the next Save will see it. Some systems set a file's
@@ -150,20 +147,19 @@ Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& ed
     if (!stamp.ok()) return stamp.error();
 
     if (expected) {
-        const auto readableFile = readable ? std::optional(file.handle()) : std::nullopt;
-        const auto drift = driftSince(*expected, stamp.value(), readableFile, ops);
-        if (!drift.ok()) return drift.error();
-        if (drift.value() != Drift::none) {
-            // What is there now, for a Save that goes ahead anyway; the bytes
-            // of a file that cannot be read stay as expected.
-            Snapshot found{expected->values, stamp.value()};
-            if (readable) {
-                const auto values = readFields(file.handle(), ops);
-                if (!values.ok()) return values.error();
-                found.values = values.value();
-            }
+        // The five bytes now, where the file can be read: compared with those
+        // expected, and kept for a Save that goes ahead anyway.
+        std::optional<Values> now;
+        if (readable) {
+            const auto values = readFields(file.handle(), ops);
+            if (!values.ok()) return values.error();
+            now = values.value();
+        }
+        const Drift drift = driftSince(*expected, stamp.value(), now);
+        if (drift != Drift::none) {
             if (auto error = file.close()) return *error;
-            return Saved{drift.value(), found};
+            // The bytes of a file that cannot be read stay as expected.
+            return Saved{drift, {now.value_or(expected->values), stamp.value()}};
         }
     }
 

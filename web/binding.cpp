@@ -93,6 +93,15 @@ FileOps pageFileOps() {
 EM_JS(double, hostDecimal, (const char* text, int length),
       { return Number(UTF8ToString(text, length)); });
 
+// The window's entries as values; when one does not fit, its message is
+// handed out.
+Result<Values> converted(const char* name, int levelIndex, const char* lives, const char* shots,
+                         const char* upDown, const char* leftRight) {
+    auto values = valuesFromEntries({levelIndex, {lives, shots, upDown, leftRight}});
+    if (!values.ok()) hand(failureMessage(Failure::convert, name, values.error()));
+    return values;
+}
+
 std::string lookName(layout::Look look) {
     switch (look) {
         case layout::Look::bold:
@@ -213,10 +222,8 @@ EMSCRIPTEN_KEEPALIVE int qv_browser_failure(int save, const char* name, const ch
 // it asks the browser for leave to write.
 EMSCRIPTEN_KEEPALIVE int qv_check(const char* name, int levelIndex, const char* lives,
                                   const char* shots, const char* upDown, const char* leftRight) {
-    const auto values = valuesFromEntries({levelIndex, {lives, shots, upDown, leftRight}});
-    if (values.ok()) return 0;
-    hand(failureMessage(Failure::convert, name, values.error()));
-    return values.error().number;
+    const auto values = converted(name, levelIndex, lives, shots, upDown, leftRight);
+    return values.ok() ? 0 : values.error().number;
 }
 
 // Converts the window's entries and compares the file looked at with what
@@ -229,11 +236,8 @@ EMSCRIPTEN_KEEPALIVE int qv_save(const char* name, int levelIndex, const char* l
                                  const char* shots, const char* upDown, const char* leftRight,
                                  int anyway, int download) {
     writes = {};
-    const auto values = valuesFromEntries({levelIndex, {lives, shots, upDown, leftRight}});
-    if (!values.ok()) {
-        hand(failureMessage(Failure::convert, name, values.error()));
-        return values.error().number;
-    }
+    const auto values = converted(name, levelIndex, lives, shots, upDown, leftRight);
+    if (!values.ok()) return values.error().number;
     const std::optional<Snapshot>& expected = anyway ? found : loaded;
     const auto saved = saveValues("", values.value(), expected, pageFileOps());
     if (!saved.ok()) {

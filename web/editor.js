@@ -17,13 +17,16 @@ const BUSY = {
     save: 'A Save is under way: nothing else can start until it ends.',
 };
 
+// Whether a Load or a Save is under way, which the status line then says.
+function refusedWhileBusy() {
+    if (busy) say(BUSY[busy]);
+    return busy !== '';
+}
+
 // Runs `work` unless a Load or a Save is under way; `work` starts at once,
 // within the user's click, up to its first wait.
 function exclusively(what, work) {
-    if (busy) {
-        say(BUSY[busy]);
-        return Promise.resolve();
-    }
+    if (refusedWhileBusy()) return Promise.resolve();
     busy = what;
     return work().finally(() => { busy = ''; });
 }
@@ -92,11 +95,7 @@ function entries() {
 const ENTRY_TYPES = ['string', 'number', 'string', 'string', 'string', 'string'];
 
 function mnuSave_Click() {
-    if (!current) return Promise.resolve();
-    if (busy) {
-        say(BUSY[busy]);
-        return Promise.resolve();
-    }
+    if (!current || refusedWhileBusy()) return Promise.resolve();
     const target = current;
     const values = entries();
     say('');
@@ -178,10 +177,7 @@ async function saveAsDownload(target, values) {
 
 // A page cannot close its own tab: Exit forgets the file and the values.
 function mnuExit_Click() {
-    if (busy) {
-        say(BUSY[busy]);
-        return;
-    }
+    if (refusedWhileBusy()) return;
     num('qv_forget');
     current = null;
     controls.cmbLevel.selectedIndex = -1;
