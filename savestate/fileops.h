@@ -30,11 +30,14 @@ struct FileStamp {
     std::uint64_t index = 0;   // inode or file index
     std::int64_t size = 0;
     std::int64_t modified = 0;  // last write, in the system's finest unit
-    // The file system makes its file numbers up in memory (FAT, exFAT, FUSE):
-    // an untouched file may come back under another number.
+    // The file system makes its file numbers up in memory (FAT, exFAT,
+    // sshfs): an untouched file may come back under another number.
     bool numbersMadeUp = false;
     std::uint64_t links = 1;    // hard links to the file
     bool symbolicLink = false;  // the path was a symbolic link to it
+    // Where the path led once every link in it was followed, as the system
+    // names the file opened; empty where the system cannot tell.
+    std::string target = {};
 
     bool sameFile(const FileStamp& other) const {
         return volume == other.volume && index == other.index;

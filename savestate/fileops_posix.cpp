@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace quorvane {
@@ -43,18 +46,99 @@ std::string kindOf(mode_t mode) {
     return "a special file";
 }
 
-// File systems that make their inode numbers up in memory: FAT, exFAT, and
-// FUSE (exfat-fuse, ntfs-3g without use_ino) give a file another number once
-// the cache lets it go. Elsewhere a number stays with its file.
-bool numbersMadeUp(const struct statfs& system) {
+// A mount as /proc/self/mountinfo lists it.
+struct Mount {
+    std::string type;     // "ext4", "fuseblk", "fuse.sshfs"
+    std::string options;  // those of the file system, such as "rw,noserverino"
+};
+
+std::string deviceNumber(dev_t device) {
+    return std::to_string(major(device)) + ':' + std::to_string(minor(device));
+}
+
+std::optional<Mount> mountOf(const PosixCalls& calls, dev_t device) {
+    const auto table = calls.readText("/proc/self/mountinfo");
+    if (!table) return std::nullopt;
+    // 36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue
+    const std::string number = deviceNumber(device);
+    std::istringstream lines(*table);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, mounted;
+        fields >> id >> parent >> mounted;
+        const auto separator = line.find(" - ");
+        if (mounted != number || separator == std::string::npos) continue;
+        std::istringstream rest(line.substr(separator + 3));
+        Mount mount;
+        std::string source;
+        rest >> mount.type >> source >> mount.options;
+        return mount;
+    }
+    return std::nullopt;
+}
+
+// What udev found on a block device ("ntfs", "exfat"), read where every user may.
+std::string udevFileSystem(const PosixCalls& calls, dev_t device) {
+    const auto notes = calls.readText(("/run/udev/data/b" + deviceNumber(device)).c_str());
+    std::istringstream lines(notes.value_or(""));
+    const std::string key = "E:ID_FS_TYPE=";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(key)) return line.substr(key.size());
+    }
+    return {};
+}
+
+// FUSE is a door to many file systems, and the one behind it decides:
+// exfat-fuse and sshfs (without use_ino) number files as they meet them,
+// ntfs-3g and bindfs pass real numbers on. The mount table names the file
+// system after "fuse." or "fuseblk.", or a block device whose file system
+// udev knows. One not known to make numbers up is trusted with them: at
+// worst Save asks once too often, never writes into another file unasked.
+bool fuseNumbersMadeUp(const PosixCalls& calls, dev_t device) {
+    const auto mount = mountOf(calls, device);
+    if (!mount) return false;
+    const auto dot = mount->type.find('.');
+    const std::string base = mount->type.substr(0, dot);
+    std::string name = dot == std::string::npos ? std::string() : mount->type.substr(dot + 1);
+    if (name.empty() && base == "fuseblk") name = udevFileSystem(calls, device);
+    return name == "vfat" || name == "msdos" || name == "exfat" || name == "sshfs";
+}
+
+bool hasOption(const std::string& options, const std::string& option) {
+    return ("," + options + ",").find("," + option + ",") != std::string::npos;
+}
+
+// File systems that make their inode numbers up in memory give an untouched
+// file another number once the cache lets it go: FAT, exFAT, some behind
+// FUSE, and Windows shares whose server gives no numbers (noserverino).
+// Elsewhere a number stays with its file.
+bool numbersMadeUp(const PosixCalls& calls, const struct statfs& system, dev_t device) {
     switch (system.f_type) {
         case MSDOS_SUPER_MAGIC:
         case EXFAT_SUPER_MAGIC:
-        case FUSE_SUPER_MAGIC:
             return true;
+        case FUSE_SUPER_MAGIC:
+            return fuseNumbersMadeUp(calls, device);
+        case CIFS_SUPER_MAGIC:
+        case SMB2_SUPER_MAGIC: {
+            const auto mount = mountOf(calls, device);
+            return mount && hasOption(mount->options, "noserverino");
+        }
         default:
             return false;
     }
+}
+
+// The file an open descriptor leads to, named as the system resolved its path.
+std::string openedPath(const PosixCalls& calls, int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    for (std::size_t size = 256; size <= 65536; size *= 2) {
+        std::string buffer(size, '\0');
+        const ssize_t length = calls.readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length < 0) return {};  // no /proc: the numbers alone tell
+        if (std::size_t(length) < size) return buffer.substr(0, std::size_t(length));
+    }
+    return {};
 }
 
 std::int64_t nanoseconds(const timespec& time) {
@@ -114,6 +198,15 @@ const PosixCalls& PosixCalls::system() {
         [](int fd) { return ::fsync(fd); },
         [](int fd) { return ::close(fd); },
         [](int resource, struct rlimit* limit) { return ::getrlimit(resource, limit); },
+        [](const char* path, char* buffer, std::size_t size) {
+            return ::readlink(path, buffer, size);
+        },
+        [](const char* path) -> std::optional<std::string> {
+            std::ifstream file(path, std::ios::binary);
+            std::ostringstream text;
+            if (!(text << file.rdbuf())) return std::nullopt;
+            return text.str();
+        },
     };
     return calls;
 }
@@ -146,10 +239,14 @@ FileOps posixFileOps(const PosixCalls& calls) {
         if (retryOnInterrupt([&] { return calls.fstatfs(int(file), &system); }) != 0) {
             return errorFromErrno(errno);
         }
-        return FileInfo{
-            kindOf(info.st_mode),
-            {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
-             nanoseconds(info.st_mtim), numbersMadeUp(system), std::uint64_t(info.st_nlink)}};
+        FileStamp stamp{std::uint64_t(info.st_dev),
+                        std::uint64_t(info.st_ino),
+                        std::int64_t(info.st_size),
+                        nanoseconds(info.st_mtim),
+                        numbersMadeUp(calls, system, info.st_dev),
+                        std::uint64_t(info.st_nlink)};
+        if (S_ISREG(info.st_mode)) stamp.target = openedPath(calls, int(file));
+        return FileInfo{kindOf(info.st_mode), stamp};
     };
     ops.readByte = [calls](FileHandle file,
                            std::int64_t offset) -> Result<std::optional<std::uint8_t>> {

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "fileops.h"
 
@@ -25,6 +27,10 @@ struct PosixCalls {
     std::function<int(int fd)> fsync;
     std::function<int(int fd)> close;
     std::function<int(int resource, struct rlimit* limit)> getrlimit;
+    std::function<ssize_t(const char* path, char* buffer, std::size_t size)> readlink;
+    // The whole of a small text file of the system (the mount table, udev's
+    // notes on a device), or nothing when it cannot be read.
+    std::function<std::optional<std::string>(const char* path)> readText;
 
     static const PosixCalls& system();
 };

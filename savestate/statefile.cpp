@@ -81,11 +81,13 @@ Result<Values> readFields(FileHandle file, const FileOps& ops) {
 // bytes are compared only when the file could be opened for reading.
 Drift driftSince(const Snapshot& expected, const FileStamp& now,
                  const std::optional<Values>& values) {
+    const FileStamp& then = expected.stamp;
+    // A path that leads elsewhere leads to another file, whatever its number.
+    if (now.target != then.target) return Drift::replaced;
     // Where the file system makes its numbers up, an untouched file comes back
     // under another number once the cache lets it go: there only a link tells
     // of another file. Elsewhere another number is another file (a link, or a
     // file put in its place).
-    const FileStamp& then = expected.stamp;
     const bool renumbered = then.numbersMadeUp && now.numbersMadeUp &&
                             now.symbolicLink == then.symbolicLink && now.links == then.links;
     if (!now.sameFile(then) && !renumbered) return Drift::replaced;

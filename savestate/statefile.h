@@ -49,10 +49,11 @@ struct Saved {
 // it, in one step, before any field is written. With `expected`, nothing is
 // written when the path now leads to another file or the file changed since
 // that snapshot: its size, its time of last write, or one of the five bytes.
-// On a file system that makes its file numbers up, a file under another
-// number is the same file unless something shows it is another: the path
-// became or stopped being a symbolic link, or its count of hard links
-// changed. The stamp returned is taken after the file was closed.
+// A path whose links now lead to another name leads to another file. On a
+// file system that makes its file numbers up, a file under another number is
+// the same file unless something shows it is another: the path became or
+// stopped being a symbolic link, or its count of hard links changed. The
+// stamp returned is taken after the file was closed.
 Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected = std::nullopt,
                          const FileOps& ops = FileOps::system());

@@ -470,22 +470,23 @@ void TestCli::systemCallsOfShowAndSet_data() {
                           << QStringList{
                                  "lstat",          "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
                                  "newfstatat",     "fstatfs",
-                                 "pread64 1 8277", "pread64 1 8279",
-                                 "pread64 1 8280", "pread64 1 8301",
-                                 "pread64 1 8303", "close"};
+                                 "readlink",       "pread64 1 8277",
+                                 "pread64 1 8279", "pread64 1 8280",
+                                 "pread64 1 8301", "pread64 1 8303",
+                                 "close"};
     QTest::newRow("set") << QStringList{"set", "--level",   "1", "--lives",      "2", "--shots",
                                         "3",   "--up-down", "4", "--left-right", "5"}
                          << QStringList{
                                 "lstat", "openat O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
-                                "newfstatat", "fstatfs",
+                                "newfstatat", "fstatfs", "readlink",
                                 "prlimit64(0, RLIMIT_FSIZE, NULL, {rlim_cur=RLIM64_INFINITY, "
                                 "rlim_max=RLIM64_INFINITY}) = 0",
                                 "pwrite64 1 8277", "pwrite64 1 8279", "pwrite64 1 8280",
                                 "pwrite64 1 8301", "pwrite64 1 8303", "fsync", "newfstatat",
-                                "fstatfs", "close",
+                                "fstatfs", "readlink", "close",
                                 // The state the next Save compares with, once it is closed.
                                 "lstat", "openat O_RDONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
-                                "newfstatat", "fstatfs", "close"};
+                                "newfstatat", "fstatfs", "readlink", "close"};
 }
 
 void TestCli::systemCallsOfShowAndSet() {
@@ -538,6 +539,10 @@ void TestCli::systemCallsOfShowAndSet() {
                        .match(line)
                        .hasMatch()) {
             calls.append("fstatfs");
+        } else if (QRegularExpression("^readlink\\(\"/proc/self/fd/" + fd + "\", .*\\)\\s+= \\d+$")
+                       .match(line)
+                       .hasMatch()) {
+            calls.append("readlink");  // where the path led: the name of the file opened
         } else if (QRegularExpression("^fsync\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {
             calls.append("fsync");
         } else if (QRegularExpression("^close\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {

@@ -2,6 +2,7 @@
 // core's operations and numbered errors, and which files it refuses.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@ using fixtures::local;
 using fixtures::makeState;
 using fixtures::readFile;
 using fixtures::writeFile;
+
+Q_DECLARE_METATYPE(quorvane::Drift)
 
 namespace {
 // The flags the layer must add to every open, and those it must never use.
@@ -41,6 +44,8 @@ private slots:
     void linksAreFollowed();
     void fileSystemsThatMakeNumbersUp_data();
     void fileSystemsThatMakeNumbersUp();
+    void linksJudgedByWhereTheyLead_data();
+    void linksJudgedByWhereTheyLead();
     void writeTimeToTheNanosecond();
     void growingNeverShortens();
     void fileSizeLimit_data();
@@ -269,28 +274,91 @@ void TestFileOpsPosix::linksAreFollowed() {
 }
 
 void TestFileOpsPosix::fileSystemsThatMakeNumbersUp_data() {
-    QTest::addColumn<long>("type");  // what fstatfs reports as f_type
+    QTest::addColumn<long>("type");      // what fstatfs reports as f_type
+    QTest::addColumn<QString>("mount");  // its type and options in the mount table; empty: none
+    QTest::addColumn<QString>("udev");   // what udev found on its block device; empty: no notes
     QTest::addColumn<bool>("madeUp");
-    QTest::newRow("FAT") << long(0x4d44) << true;
-    QTest::newRow("exFAT") << long(0x2011BAB0) << true;
-    QTest::newRow("FUSE: exfat-fuse, ntfs-3g") << long(0x65735546) << true;
-    QTest::newRow("ext4") << long(0xEF53) << false;
-    QTest::newRow("tmpfs") << long(0x01021994) << false;
-    QTest::newRow("btrfs") << long(0x9123683E) << false;
-    QTest::newRow("NTFS (ntfs3)") << long(0x7366746E) << false;
-    QTest::newRow("NFS") << long(0x6969) << false;
+    const long fuse = 0x65735546;
+    const long cifs = long(0xFF534D42);
+    QTest::newRow("FAT") << long(0x4d44) << "vfat rw"
+                         << "" << true;
+    QTest::newRow("exFAT") << long(0x2011BAB0) << "exfat rw"
+                           << "" << true;
+    QTest::newRow("exfat-fuse") << fuse << "fuseblk rw"
+                                << "exfat" << true;
+    QTest::newRow("fusefat") << fuse << "fuseblk rw"
+                             << "vfat" << true;
+    QTest::newRow("sshfs") << fuse << "fuse.sshfs rw"
+                           << "" << true;
+    QTest::newRow("FUSE naming what it mounts") << fuse << "fuseblk.exfat rw"
+                                                << "" << true;
+    // Real numbers, stable across cache drops: a new number is another file.
+    QTest::newRow("ntfs-3g (NTFS USB disks)") << fuse << "fuseblk rw"
+                                              << "ntfs" << false;
+    QTest::newRow("bindfs") << fuse << "fuse rw"
+                            << "" << false;
+    // Unknown: trusted, so that Save asks rather than writes into another file.
+    QTest::newRow("a block device udev does not know") << fuse << "fuseblk rw"
+                                                       << "" << false;
+    QTest::newRow("another FUSE file system") << fuse << "fuse.rclone rw"
+                                              << "" << false;
+    QTest::newRow("FUSE without a mount table") << fuse << ""
+                                                << "" << false;
+    QTest::newRow("Windows share, numbers from the server") << cifs << "cifs rw,serverino"
+                                                            << "" << false;
+    QTest::newRow("Windows share, numbers made here") << cifs << "cifs rw,noserverino"
+                                                      << "" << true;
+    QTest::newRow("SMB3 share, numbers made here") << long(0xFE534D42) << "smb3 rw,noserverino"
+                                                   << "" << true;
+    QTest::newRow("ext4") << long(0xEF53) << "ext4 rw"
+                          << "" << false;
+    QTest::newRow("tmpfs") << long(0x01021994) << "tmpfs rw"
+                           << "" << false;
+    QTest::newRow("btrfs") << long(0x9123683E) << "btrfs rw"
+                           << "" << false;
+    QTest::newRow("NTFS (ntfs3)") << long(0x7366746E) << "ntfs3 rw"
+                                  << "" << false;
+    QTest::newRow("NFS") << long(0x6969) << "nfs4 rw"
+                         << "" << false;
 }
 
 // A file under another number is the same file only where the file system
-// makes its numbers up; fstatfs tells which.
+// makes its numbers up; fstatfs, the mount table and udev tell which.
 void TestFileOpsPosix::fileSystemsThatMakeNumbersUp() {
     QFETCH(long, type);
+    QFETCH(QString, mount);
+    QFETCH(QString, udev);
     QFETCH(bool, madeUp);
+    const QString file = path(QStringLiteral("stick.st0"));
+    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    struct stat real {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &real), 0);
+    const QString device = QStringLiteral("%1:%2").arg(major(real.st_dev)).arg(minor(real.st_dev));
+
     PosixCalls calls = PosixCalls::system();
     calls.fstatfs = [type](int fd, struct statfs* info) {
         const int result = ::fstatfs(fd, info);
         info->f_type = type;
         return result;
+    };
+    // The mount table lists other file systems around this one, on other devices.
+    const QString table =
+        "21 27 0:20 / /proc rw,relatime - proc proc rw\n"
+        "40 27 " +
+        QStringLiteral("%1:%2").arg(major(real.st_dev) + 1).arg(minor(real.st_dev)) +
+        " / /media/other rw - fuse.sshfs me@host: rw\n"
+        "41 27 " +
+        device + " / /media/stick rw,nosuid shared:9 - " + mount.section(' ', 0, 0) +
+        " /dev/sdb1 " + mount.section(' ', 1) + "\n";
+    calls.readText = [&](const char* at) -> std::optional<std::string> {
+        const QString name = QString::fromUtf8(at);
+        if (name == "/proc/self/mountinfo" && !mount.isEmpty()) return table.toStdString();
+        if (name == "/run/udev/data/b" + device && !udev.isEmpty()) {
+            return ("S:disk/by-uuid/1234\nE:ID_FS_USAGE=filesystem\nE:ID_FS_TYPE=" + udev +
+                    "\nE:ID_FS_VERSION=1.0\n")
+                .toStdString();
+        }
+        return std::nullopt;
     };
     const int renumber = 1000;  // added to the inode number Save sees
     int seen = 0;
@@ -300,8 +368,6 @@ void TestFileOpsPosix::fileSystemsThatMakeNumbersUp() {
         return result;
     };
     const FileOps ops = posixFileOps(calls);
-    const QString file = path(QStringLiteral("stick.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
     const auto loaded = loadState(local(file), ops);
     QVERIFY(loaded.ok());
     QCOMPARE(loaded.value().stamp.numbersMadeUp, madeUp);
@@ -319,6 +385,118 @@ void TestFileOpsPosix::fileSystemsThatMakeNumbersUp() {
     const auto failed = loadState(local(file), posixFileOps(calls));
     QVERIFY(!failed.ok());
     QCOMPARE(failed.error().number, kErrDeviceIo);
+}
+
+void TestFileOpsPosix::linksJudgedByWhereTheyLead_data() {
+    QTest::addColumn<bool>("madeUp");   // the file system makes its numbers up
+    QTest::addColumn<QString>("link");  // what the link in the path is made to lead to
+    QTest::addColumn<bool>("proc");     // the system names the file opened
+    QTest::addColumn<Drift>("drift");
+    for (const bool madeUp : {false, true}) {
+        const QString numbers = madeUp ? "numbers made up: " : "real numbers: ";
+        QTest::newRow(qPrintable(numbers + "a backup made with cp -p"))
+            << madeUp << "backup" << true << Drift::replaced;
+        QTest::newRow(qPrintable(numbers + "the folder of a backup"))
+            << madeUp << "backup folder" << true << Drift::replaced;
+        QTest::newRow(qPrintable(numbers + "elsewhere and back"))
+            << madeUp << "back" << true << Drift::none;
+    }
+    // Another name of the same file: Save asks, whatever the numbers say.
+    QTest::newRow("real numbers: another hard link of the file")
+        << false << "hard link" << true << Drift::replaced;
+    // Without /proc the numbers alone tell.
+    QTest::newRow("real numbers, no /proc: a backup")
+        << false << "backup" << false << Drift::replaced;
+    QTest::newRow("numbers made up, no /proc: elsewhere and back")
+        << true << "back" << false << Drift::none;
+}
+
+// A path through a symbolic link is judged by the file it leads to: a link
+// made to lead elsewhere while the file was loaded leads to another file, and
+// Write Anyway asks again when it is made to lead elsewhere once more.
+void TestFileOpsPosix::linksJudgedByWhereTheyLead() {
+    QFETCH(bool, madeUp);
+    QFETCH(QString, link);
+    QFETCH(bool, proc);
+    QFETCH(Drift, drift);
+    namespace fs = std::filesystem;
+    const fs::path root = local(path(QStringLiteral("links")));
+    fs::remove_all(root);
+    fs::create_directories(root / "real");
+    fs::create_directories(root / "copy");
+    const QByteArray state = makeState(9000, Values{12, 5, 0, 128, 64});
+    const auto make = [&](const fs::path& file) {
+        QVERIFY(writeFile(QString::fromStdString(file.string()), state));
+        fs::last_write_time(file, fs::file_time_type(std::chrono::seconds(1'700'000'000)));
+    };
+    make(root / "real" / "s.st0");
+    make(root / "copy" / "s.st0");  // a backup made with cp -p
+    make(root / "copy" / "t.st0");
+    fs::create_directory_symlink("real", root / "saves");
+    fs::create_symlink("saves/s.st0", root / "slot.st0");
+
+    PosixCalls calls = PosixCalls::system();
+    int seen = 0;
+    calls.fstat = [&](int fd, struct stat* info) {
+        const int result = ::fstat(fd, info);
+        if (madeUp) info->st_ino += 1000 * seen++;  // as once the cache let the file go
+        return result;
+    };
+    calls.fstatfs = [&](int fd, struct statfs* info) {
+        const int result = ::fstatfs(fd, info);
+        if (madeUp) info->f_type = 0x4d44;  // FAT
+        return result;
+    };
+    if (!proc) {
+        calls.readlink = [](const char*, char*, std::size_t) {
+            errno = ENOENT;
+            return ssize_t(-1);
+        };
+    }
+    const FileOps ops = posixFileOps(calls);
+    const fs::path slot = root / "slot.st0";
+    const auto loaded = loadState(slot, ops);
+    QVERIFY(loaded.ok());
+    QCOMPARE(loaded.value().stamp.target.empty(), !proc);
+
+    const auto repoint = [&](const fs::path& at, const fs::path& to) {
+        fs::remove(at);
+        if (to.filename() == "copy" || to.filename() == "real") {
+            fs::create_directory_symlink(to, at);
+        } else {
+            fs::create_symlink(to, at);
+        }
+    };
+    if (link == "backup") {
+        repoint(slot, "copy/s.st0");
+    } else if (link == "backup folder") {
+        repoint(root / "saves", "copy");
+    } else if (link == "back") {
+        repoint(slot, "copy/s.st0");
+        repoint(slot, "saves/s.st0");
+    } else if (link == "hard link") {
+        fs::create_hard_link(root / "real" / "s.st0", root / "real" / "h.st0");
+        repoint(slot, "real/h.st0");
+    }
+
+    const auto saved = saveValues(slot, Values{1, 2, 3, 4, 5}, loaded.value(), ops);
+    QVERIFY(saved.ok());
+    QCOMPARE(saved.value().drift, drift);
+    const QByteArray written = makeState(9000, Values{1, 2, 3, 4, 5});
+    const auto contents = [&](const char* folder, const char* name) {
+        return readFile(QString::fromStdString((root / folder / name).string()));
+    };
+    QCOMPARE(contents("copy", "s.st0"), state);
+    QCOMPARE(contents("real", "s.st0"), drift == Drift::none ? written : state);
+    if (drift == Drift::none) return;
+
+    // Write Anyway, after the link was made to lead elsewhere once more.
+    repoint(slot, "copy/t.st0");
+    const auto again = saveValues(slot, Values{1, 2, 3, 4, 5}, saved.value().snapshot, ops);
+    QVERIFY(again.ok());
+    QCOMPARE(again.value().drift, Drift::replaced);
+    for (const char* name : {"s.st0", "t.st0"}) QCOMPARE(contents("copy", name), state);
+    QCOMPARE(contents("real", "s.st0"), state);
 }
 
 // A rewrite within the same second, its time of last write put back to the

@@ -602,6 +602,7 @@ void TestSaveState::saveComparesStampAndBytes_data() {
     const QString same = "as loaded";
     const QString linkCount = "another link count";  // a hard link to a copy in its place
     const QString symbolic = "a symbolic link now";  // a symbolic link to a copy in its place
+    const QString elsewhere = "leads elsewhere";     // a link in the path made to lead elsewhere
     QTest::newRow("nothing") << FileStamp{} << stable << same << -1 << false << Drift::none;
     QTest::newRow("nothing, write-only")
         << FileStamp{} << stable << same << -1 << true << Drift::none;
@@ -642,6 +643,11 @@ void TestSaveState::saveComparesStampAndBytes_data() {
         << FileStamp{0, 1} << madeUp << symbolic << -1 << false << Drift::replaced;
     QTest::newRow("another number and link count, changed, numbers made up")
         << FileStamp{0, 1, 0, 1} << madeUp << linkCount << -1 << false << Drift::replaced;
+    // Where the path leads decides, whatever the numbers say.
+    QTest::newRow("leads elsewhere, same number")
+        << FileStamp{} << stable << elsewhere << -1 << false << Drift::replaced;
+    QTest::newRow("leads elsewhere, another number, numbers made up")
+        << FileStamp{0, 1} << madeUp << elsewhere << -1 << false << Drift::replaced;
     QTest::newRow("another size") << FileStamp{0, 0, 1} << stable << same << -1 << false
                                   << Drift::modified;
     QTest::newRow("write time a nanosecond later")
@@ -687,6 +693,7 @@ void TestSaveState::saveComparesStampAndBytes() {
     seen.modified += shift.modified;
     seen.numbersMadeUp = numbers != "stable";
     seen.links += link == "another link count";
+    if (link == "leads elsewhere") seen.target += "/elsewhere";
     ops.info = [&, real = ops.info](FileHandle handle) -> Result<FileInfo> {
         const auto info = real(handle);
         if (!info.ok()) return info;
