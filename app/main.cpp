@@ -191,18 +191,24 @@ const QtOption* qtOption(const QString& name) {
 }
 
 // The arguments as QApplication will leave them, so that the program's own
-// can be checked before a display opens.
+// can be checked before a display opens. As Qt does: an option is -name or
+// --name exactly (---name is none of Qt's), with its value in the next
+// argument; only -style and -stylesheet also take -style=value.
 QStringList withoutQtOptions(const QStringList& arguments) {
     QStringList kept = arguments.mid(0, 1);
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--")) return kept + arguments.mid(i);
-        QString name = argument.section(QLatin1Char('='), 0, 0);
-        while (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
-        const QtOption* option = argument.startsWith(QLatin1Char('-')) ? qtOption(name) : nullptr;
+        QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                       : argument.startsWith(QLatin1Char('-'))  ? argument.mid(1)
+                                                                : QString();
+        const QString key = name.section(QLatin1Char('='), 0, 0);
+        const bool inline_ = name.contains(QLatin1Char('=')) &&
+                             (key == QLatin1String("style") || key == QLatin1String("stylesheet"));
+        const QtOption* option = qtOption(inline_ ? key : name);
         if (!option) {
             kept.append(argument);
-        } else if (option->value && !argument.contains(QLatin1Char('='))) {
+        } else if (option->value && !inline_) {
             ++i;  // its value
         }
     }

@@ -85,7 +85,9 @@ int show(const std::string& file, bool json) {
         // keeps every byte, so that a script can open the file again.
         object["file_hex"] = hex(file);
         for (std::size_t i = 0; i < kFields.size(); ++i) object[kOptions[i].key] = values[i];
-        std::cout << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        std::cout << terminalSafeJson(
+                         object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+                  << '\n';
     } else {
         for (std::size_t i = 0; i < kFields.size(); ++i) {
             std::cout << kFields[i].name << ' ' << int(values[i]) << '\n';
@@ -194,8 +196,9 @@ std::string parseErrorText(const CLI::ParseError& error, const CLI::App& app,
     return printable(what);
 }
 
-// An option of set directly followed by another option ("set f --lives
-// --shots 3"): the parser would take the value of the second for a file name.
+// An option of set directly followed by another option or by -- ("set f
+// --lives --shots 3", "set f --lives -- 3"): the parser would take the value
+// of the second for a file name, or the word after -- for a second file.
 std::optional<std::string> optionWithoutValue(const std::vector<std::string>& arguments) {
     const auto end = std::find(arguments.begin(), arguments.end(), "--");
     if (std::find(arguments.begin(), end, "set") == end) return std::nullopt;
@@ -203,7 +206,8 @@ std::optional<std::string> optionWithoutValue(const std::vector<std::string>& ar
         const bool needsValue =
             std::any_of(kOptions.begin(), kOptions.end(),
                         [&](const FieldOption& o) { return *word == o.option; });
-        if (needsValue && word + 1 != end && (word + 1)->rfind("--", 0) == 0) return *word;
+        const auto next = word + 1;
+        if (needsValue && next != arguments.end() && next->rfind("--", 0) == 0) return *word;
     }
     return std::nullopt;
 }

@@ -86,6 +86,33 @@ std::string shellQuoted(std::string_view text) {
     return result;
 }
 
+std::string terminalSafeJson(std::string_view json) {
+    const auto unit = [](char32_t code) {  // one UTF-16 unit
+        std::string escaped = "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            escaped += "0123456789abcdef"[code >> shift & 0xf];
+        return escaped;
+    };
+    std::string result;
+    while (!json.empty()) {
+        const auto character = decodeUtf8(json);
+        const std::size_t length = character ? character->length : 1;
+        if (character && shownLength(json) == 0) {
+            const char32_t code = character->code;
+            if (code > 0xffff) {
+                result += unit(0xd800 + ((code - 0x10000) >> 10));
+                result += unit(0xdc00 + ((code - 0x10000) & 0x3ff));
+            } else {
+                result += unit(code);
+            }
+        } else {
+            result += json.substr(0, length);
+        }
+        json.remove_prefix(length);
+    }
+    return result;
+}
+
 std::string printable(std::string_view text) {
     std::string result;
     split(

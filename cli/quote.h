@@ -17,4 +17,9 @@ std::string shellQuoted(std::string_view text);
 // The text with what a terminal cannot show as escapes (\n, \033), unquoted.
 std::string printable(std::string_view text);
 
+// JSON text with every character a terminal cannot show written as a \uXXXX
+// escape, a pair of them beyond U+FFFF: the same strings for any JSON reader.
+// Only strings hold such characters, and in a string every one may be escaped.
+std::string terminalSafeJson(std::string_view json);
+
 }  // namespace quorvane

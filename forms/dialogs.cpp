@@ -1,30 +1,38 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace {
 
 // A message box wraps its text only where a line may break: a long file name
 // without spaces would run past its edge, cut off with the sentence after
-// it. A zero-width space every so many characters of such a run lets it wrap.
+// it. A zero-width space before a character that would make such a run too
+// long lets it wrap. A mark that stands for an invisible character
+// (<U+200B>) is one piece, never split.
 QString breakable(const QString& text) {
     constexpr int kLongestRun = 24;  // characters
+    static const QRegularExpression mark(QStringLiteral("<U\\+[0-9A-F]{4,6}>"));
     QTextBoundaryFinder line(QTextBoundaryFinder::Line, text);
     QTextBoundaryFinder character(QTextBoundaryFinder::Grapheme, text);
     QString result;
     int run = 0;
-    qsizetype from = 0;
-    for (qsizetype to = character.toNextBoundary(); to >= 0; to = character.toNextBoundary()) {
-        result += QStringView(text).sliced(from, to - from);
-        from = to;
-        line.setPosition(to);
-        if (line.isAtBoundary()) {
-            run = 0;
-        } else if (++run == kLongestRun) {
+    for (qsizetype from = 0; from < text.size();) {
+        const auto marked = mark.match(text, from, QRegularExpression::NormalMatch,
+                                       QRegularExpression::AnchorAtOffsetMatchOption);
+        character.setPosition(from);
+        const qsizetype to = marked.hasMatch() ? marked.capturedEnd() : character.toNextBoundary();
+        const int width = marked.hasMatch() ? int(marked.capturedLength()) : 1;
+        if (run > 0 && run + width > kLongestRun) {
             result += QChar(0x200B);
             run = 0;
         }
+        result += QStringView(text).sliced(from, to - from);
+        from = to;
+        line.setPosition(to);
+        run = line.isAtBoundary() ? 0 : run + width;
     }
     return result;
 }
@@ -45,6 +53,10 @@ std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget* parent, QMessageBox:
                                                    const QString& title, const QString& text) {
     auto box = std::make_unique<QMessageBox>(icon, title, breakable(text), QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
+    // A screen reader reads the text as it is, without the breaks for the eye.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setAccessibleName(text);
+    }
     return box;
 }
 

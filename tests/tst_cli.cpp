@@ -39,6 +39,8 @@ private slots:
     void showText();
     void showJson();
     void showJsonOfANameThatIsNotUtf8();
+    void showJsonEscapesWhatATerminalObeys_data();
+    void showJsonEscapesWhatATerminalObeys();
     void showOutputThatCannotBeWritten();
     void showFailures_data();
     void showFailures();
@@ -103,6 +105,44 @@ void TestCli::showJson() {
     QCOMPARE(object.value("up_down").toInt(), 2);
     QCOMPARE(object.value("left_right").toInt(), 250);
     QCOMPARE(object.size(), 7);
+}
+
+void TestCli::showJsonEscapesWhatATerminalObeys_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("escaped");  // as "file" holds it; empty: as it is
+    QTest::newRow("right-to-left override") << "ab\u202Ecd.st0"
+                                            << "ab\\u202ecd.st0";
+    QTest::newRow("zero-width space") << "a\u200Bb.st0"
+                                      << "a\\u200bb.st0";
+    QTest::newRow("C1 control") << "a\u009Bb.st0"
+                                << "a\\u009bb.st0";
+    QTest::newRow("delete") << "a\u007Fb.st0"
+                            << "a\\u007fb.st0";
+    QTest::newRow("escape") << "a\u001B[31mb.st0"
+                            << "a\\u001b[31mb.st0";
+    QTest::newRow("tag, beyond U+FFFF")
+        << QString::fromUcs4(U"a\U000E0041b.st0") << "a\\udb40\\udc41b.st0";
+    QTest::newRow("Japanese, as it is") << "セーブ.st0"
+                                        << "";
+}
+
+// A name in --json output cannot reorder or drive the terminal it is shown
+// on, and reads back as the same name in any JSON reader.
+void TestCli::showJsonEscapesWhatATerminalObeys() {
+    QFETCH(QString, name);
+    QFETCH(QString, escaped);
+    const QString file = dir_.filePath(name);
+    QVERIFY(writeFile(file, makeState(9000, {1, 2, 3, 4, 5})));
+    const auto removeFile = qScopeGuard([&] { QFile::remove(file); });
+    const Run result = run({"show", "--json", file});
+    QCOMPARE(result.code, 0);
+    const QString expected =
+        "\"file\":\"" + dir_.path() + "/" + (escaped.isEmpty() ? name : escaped);
+    QVERIFY2(result.out.contains(expected), qPrintable(result.out));
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(object.value("file").toString(), file);
 }
 
 void TestCli::showJsonOfANameThatIsNotUtf8() {
@@ -234,6 +274,9 @@ void TestCli::refusals_data() {
                                             << "quorvane-state: set: --lives needs a value" + help;
     QTest::newRow("option followed by another option")
         << QStringList{"set", "FILE", "--lives", "--shots", "3"} << 2
+        << "quorvane-state: set: --lives needs a value" + help;
+    QTest::newRow("option followed by --")
+        << QStringList{"set", "FILE", "--lives", "--", "3"} << 2
         << "quorvane-state: set: --lives needs a value" + help;
     QTest::newRow("a switch given a value")
         << QStringList{"show", "--json=maybe", "FILE"} << 2

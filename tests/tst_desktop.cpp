@@ -118,10 +118,21 @@ void TestDesktop::editorCommandLine_data() {
     QTest::newRow("unknown option after one of Qt's")
         << QStringList{"-platform", "xcb", "-x"} << QStringList{} << 2 << "^$"
         << "quorvane-editor: unknown option '-x'" + goesAfter + "-x" + help;
+    // Qt takes -reverse and --reverse, not ---reverse: that is no option at all.
+    QTest::newRow("three dashes: none of Qt's options")
+        << QStringList{"---reverse"} << QStringList{} << 2 << "^$"
+        << "quorvane-editor: unknown option '---reverse'" + goesAfter + "---reverse" + help;
+    QTest::newRow("a value with = where Qt takes none")
+        << QStringList{"-platform=xcb"} << QStringList{} << 2 << "^$"
+        << "quorvane-editor: unknown option '-platform=xcb'" + goesAfter + "-platform=xcb" + help;
     QTest::newRow("two files") << QStringList{"a.st0", "b.st0"} << QStringList{} << 2 << "^$"
                                << "quorvane-editor: Name one file at most." + help;
     QTest::newRow("Qt's options are not files")
         << QStringList{"-style", "fusion", "--version"} << QStringList{} << 0
+        << "^quorvane-editor 1\\.0\\.0\\n$"
+        << "";
+    QTest::newRow("Qt's options, with = where Qt takes it")
+        << QStringList{"--style=fusion", "-reverse", "--version"} << QStringList{} << 0
         << "^quorvane-editor 1\\.0\\.0\\n$"
         << "";
 }

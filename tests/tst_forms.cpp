@@ -3,6 +3,7 @@
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -142,6 +143,8 @@ private slots:
     void realMessagesReadLeftToRight();
     void realMessagesShowLongNamesWhole_data();
     void realMessagesShowLongNamesWhole();
+    void realMessagesKeepMarksWhole_data();
+    void realMessagesKeepMarksWhole();
     void realQuestionGoesAheadOnlyWhenAsked_data();
     void realQuestionGoesAheadOnlyWhenAsked();
     void realQuestionBlocksDrops_data();
@@ -1312,8 +1315,9 @@ void TestForms::realMessagesShowLongNamesWhole_data() {
 void TestForms::realMessagesShowLongNamesWhole() {
     QFETCH(QString, name);
     if (QFontDatabase::families().isEmpty()) {
-        QSKIP("this platform draws without the system's fonts; a run on the system's own "
-              "platform measures the lines");
+        QSKIP(
+            "this platform draws without the system's fonts; a run on the system's own "
+            "platform measures the lines");
     }
     using namespace quorvane;
     const QString text =
@@ -1329,6 +1333,38 @@ void TestForms::realMessagesShowLongNamesWhole() {
     // break) fits its width, and the lines it then needs fit its height.
     QVERIFY2(label->minimumSizeHint().width() <= label->width(), qPrintable(label->text()));
     QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
+}
+
+void TestForms::realMessagesKeepMarksWhole_data() {
+    QTest::addColumn<QString>("name");
+    // The mark of an invisible character at each place around the longest run.
+    for (const int before : {0, 17, 20, 22, 23, 24, 25}) {
+        QTest::newRow(qPrintable(QStringLiteral("a mark after %1 characters").arg(before)))
+            << QString("x").repeated(before) + QChar(0x200B) + QString("y").repeated(40);
+    }
+    QTest::newRow("marks in a row")
+        << "slot" + QString(QStringLiteral("\u202E\u200B\u2066")).repeated(10) + ".st0";
+    QTest::newRow("the isolate's end at the longest run") << QString("z").repeated(23);
+}
+
+// A mark that stands for an invisible character is read as one: never split
+// across lines, and a screen reader reads the message without the breaks.
+void TestForms::realMessagesKeepMarksWhole() {
+    QFETCH(QString, name);
+    using namespace quorvane;
+    const QString text = QString::fromStdString(
+        failureMessage(Failure::load, name.toStdString(), {kErrFileNotFound, "Not found"}));
+    const auto box = QtDialogs::messageBox(form_.get(), QMessageBox::Warning, "Title", text);
+    const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    QVERIFY(label);
+    const QRegularExpression mark("<U\\+[0-9A-F]{4,6}>");
+    QCOMPARE(label->text().count(mark), text.count(mark));
+    QString shown = label->text();
+    QCOMPARE(shown.remove(QChar(0x200B)), text);
+    QCOMPARE(label->accessibleName(), text);
+    const auto* accessible = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(label));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), text);
 }
 
 void TestForms::realQuestionGoesAheadOnlyWhenAsked_data() {

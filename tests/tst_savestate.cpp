@@ -847,17 +847,20 @@ void TestSaveState::shownName_data() {
         QTest::newRow(qPrintable("bidirectional control " + mark))
             << ("a" + text + "b.st0").toUtf8() << "a" + mark + "b.st0";
     }
-    // Unicode's default ignorable code points, and the other marks never seen.
+    // Unicode's default ignorable code points, the other marks never seen, the
+    // prepended concatenation marks and the braille blank.
     for (const char32_t code :
-         {0x00ad, 0x034f, 0x115f, 0x17b4, 0x180e, 0x3164, 0xfe00, 0xfe0f, 0xffa0, 0xfff9, 0xfffb,
-          0x1bca0, 0x1d173, 0xe0001, 0xe007f, 0xe0100, 0xe0fff}) {
+         {0x00ad, 0x034f, 0x115f, 0x1160, 0x17b4, 0x180e, 0x3164, 0xfe00, 0xfe0f, 0xffa0, 0xfff9,
+          0xfffb, 0x1bca0, 0x1d173, 0xe0001, 0xe007f, 0xe0100, 0xe0fff, 0x0600, 0x0605, 0x06dd,
+          0x070f, 0x0890, 0x0891, 0x08e2, 0x110bd, 0x110cd, 0x2800}) {
         const QString text = QString::fromUcs4(&code, 1);
         const QString mark = QStringLiteral("<U+%1>").arg(uint(code), 4, 16, QChar('0')).toUpper();
         QTest::newRow(qPrintable("invisible " + mark))
             << ("slo" + text + "t.st0").toUtf8() << "slo" + mark + "t.st0";
     }
     // Their neighbours are seen.
-    for (const char32_t code : {0x00ac, 0x00ae, 0x180a, 0x2027, 0xfe10, 0xfffc, 0x1d172}) {
+    for (const char32_t code : {0x00ac, 0x00ae, 0x0606, 0x06de, 0x0892, 0x180a, 0x2027, 0x2801,
+                                0xfe10, 0xfffc, 0x110be, 0x1d172}) {
         const QString text = QString::fromUcs4(&code, 1);
         QTest::newRow(qPrintable(QStringLiteral("seen U+%1").arg(uint(code), 4, 16, QChar('0'))))
             << ("slo" + text + "t.st0").toUtf8() << "slo" + text + "t.st0";
@@ -894,8 +897,10 @@ void TestSaveState::shownName_data() {
 void TestSaveState::shownName() {
     QFETCH(QByteArray, name);
     QFETCH(QString, shown);
+    // Compared as bytes: as text, raw bytes that are not UTF-8 would read as
+    // the very U+FFFD that is expected.
     const std::string text = quorvane::shownName(name.toStdString());
-    QCOMPARE(QString::fromStdString(text), QChar(0x2068) + shown + QChar(0x2069));
+    QCOMPARE(QByteArray::fromStdString(text), (QChar(0x2068) + shown + QChar(0x2069)).toUtf8());
 }
 
 void TestSaveState::driftQuestion_data() {
