@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 #include "appicon.h"
@@ -62,6 +63,13 @@ AboutBox::AboutBox(QWidget* parent) : QWidget(parent, Qt::Window) {
     keepGraphicsBeneath(this);
 
     connect(cmdExit, &QPushButton::clicked, this, &AboutBox::cmdExit_Click);
+    // As in every dialog: Escape closes it, and Return or Enter presses its
+    // one button, wherever the focus is.
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this,
+            &AboutBox::cmdExit_Click);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        connect(new QShortcut(key, this), &QShortcut::activated, cmdExit, &QPushButton::click);
+    }
 
     if (const QScreen* screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -22,6 +22,7 @@
 #include "aboutbox.h"
 #include "design.h"
 #include "dialogs.h"
+#include "levellist.h"
 #include "messages.h"
 #include "numbers.h"
 #include "statefile.h"
@@ -132,7 +133,7 @@ void MainForm::createControls() {
     Label2[0] = makeLabel(control(kForm, "Label2_0"), txtLives, Frame2);
     txtShots = makeBox(control(kForm, "txtShots"), quorvane::kShots, Frame2);
     Label1 = makeLabel(control(kForm, "Label1"), txtShots, Frame2);
-    cmbLevel = place(new QComboBox(Frame2), control(kForm, "cmbLevel"));
+    cmbLevel = place(new LevelList(Frame2), control(kForm, "cmbLevel"));
     Label3 = makeLabel(control(kForm, "Label3"), cmbLevel, Frame2);
 
     Frame1 = makeFrame(control(kForm, "Frame1"), client);

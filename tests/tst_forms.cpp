@@ -121,6 +121,8 @@ private slots:
     void aboutTwiceKeepsOneWindow();
     void aboutExitThenAboutBuildsItAnew();
     void aboutExitAnswersAClickAtItsCentre();
+    void aboutClosesByKey_data();
+    void aboutClosesByKey();
     void loadAndSaveWithAboutOpen();
     void aboutGoesWithTheMainWindow();
     void closingTheMainWindowLeavesAboutOpen();
@@ -318,15 +320,33 @@ void TestForms::accessibleNames() {
                                                       {"cmbLevel", "Next Level"},
                                                       {"txtUpDown", "Up/Down"},
                                                       {"txtLeftRight", "Left/Right"}};
-    for (const auto& [name, caption] : expected) {
-        auto* control = child<QWidget>(name);
-        QCOMPARE(control->accessibleName(), caption);
-        bool hasBuddy = false;
-        for (QLabel* label : form_->findChildren<QLabel*>()) {
-            if (label->buddy() == control) hasBuddy = label->text() == caption;
+    // As a screen reader is told: named by the label, before and after a Load
+    // (Qt would name a drop-down list by its entry), the entry as the value.
+    for (const bool loaded : {false, true}) {
+        if (loaded) load(stateFile("named.st0", {3, 5, 0, 128, 64}));
+        for (const auto& [name, caption] : expected) {
+            auto* control = child<QWidget>(name);
+            QCOMPARE(control->accessibleName(), caption);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), caption);
+            bool hasBuddy = false;
+            for (QLabel* label : form_->findChildren<QLabel*>()) {
+                if (label->buddy() == control) hasBuddy = label->text() == caption;
+            }
+            QVERIFY2(hasBuddy, name);
         }
-        QVERIFY2(hasBuddy, name);
     }
+    QAccessibleInterface* level = QAccessible::queryAccessibleInterface(child<QWidget>("cmbLevel"));
+    QCOMPARE(level->role(), QAccessible::ComboBox);
+    QCOMPARE(level->text(QAccessible::Value), QStringLiteral("3"));
+    QCOMPARE(level->childCount(), 1);  // the list of entries
+    QCOMPARE(level->child(0)->childCount(), 50);
+    QVERIFY(!level->state().expanded);
+    level->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(level->state().expanded);
+    level->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(!level->state().expanded);
 }
 
 void TestForms::menus() {
@@ -699,6 +719,22 @@ void TestForms::aboutExitAnswersAClickAtItsCentre() {
     auto* exit = about->findChild<QPushButton*>("cmdExit");
     QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {},
                       exit->mapTo(about.data(), exit->rect().center()));
+    QTRY_VERIFY(about.isNull());
+}
+
+void TestForms::aboutClosesByKey_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestForms::aboutClosesByKey() {
+    QFETCH(int, key);
+    action("mnuAbout")->trigger();
+    QPointer<AboutBox> about = openAboutBox();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(about->windowHandle(), Qt::Key(key));
     QTRY_VERIFY(about.isNull());
 }
 
