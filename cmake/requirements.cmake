@@ -58,5 +58,6 @@ endif()
 
 if(_missing)
     list(JOIN _missing "; " text)
-    message(FATAL_ERROR "Missing Debian packages: ${text}.")
+    # Indented, so that CMake prints it as one line rather than wrapping it.
+    message(FATAL_ERROR " Missing Debian packages: ${text}.")
 endif()
