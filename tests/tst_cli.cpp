@@ -118,8 +118,10 @@ void TestCli::showJsonEscapesWhatATerminalObeys_data() {
                                 << "a\\u009bb.st0";
     QTest::newRow("delete") << "a\u007Fb.st0"
                             << "a\\u007fb.st0";
+#ifdef Q_OS_UNIX  // Windows names hold no C0 controls
     QTest::newRow("escape") << "a\u001B[31mb.st0"
                             << "a\\u001b[31mb.st0";
+#endif
     QTest::newRow("tag, beyond U+FFFF")
         << QString::fromUcs4(U"a\U000E0041b.st0") << "a\\udb40\\udc41b.st0";
     QTest::newRow("Japanese, as it is") << "セーブ.st0"
