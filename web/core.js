@@ -1,6 +1,15 @@
-// The core in WebAssembly: the field table, every rule and every message.
-// The WebAssembly is in the page, compressed, as base64: inflated and handed
-// over, nothing is fetched.
+// The core in WebAssembly: every rule and every message. It waits in the
+// page, its JavaScript as text and its WebAssembly compressed, as base64,
+// until the window is on the screen (or a command needs it first): then it is
+// started, inflated and handed over; nothing is fetched. The design's numbers
+// and texts, written into the page when it was built, are there at once.
+const design = JSON.parse(document.getElementById('design').textContent);
+const fields = design.fields;
+const text = (which) => design.texts[which];
+
+let core = null;  // once started
+let starting = null;
+
 function decodeBase64(text) {
     if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
     const bytes = atob(text);
@@ -8,19 +17,24 @@ function decodeBase64(text) {
     for (let i = 0; i < bytes.length; i++) result[i] = bytes.charCodeAt(i);
     return result;
 }
-const compressed = decodeBase64(document.getElementById('core-wasm').textContent.trim());
-const wasmBinary = new Uint8Array(await new Response(
-    new Blob([compressed]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer());
-const core = await createCore({ wasmBinary });
+
+// The core, started once; every command that needs it waits for it.
+function coreReady() {
+    starting ??= (async () => {
+        const glue = document.createElement('script');
+        glue.textContent = document.getElementById('core-js').textContent;
+        document.head.append(glue);
+        const compressed = decodeBase64(document.getElementById('core-wasm').textContent.trim());
+        const wasmBinary = new Uint8Array(await new Response(
+            new Blob([compressed]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer());
+        core = await createCore({ wasmBinary });
+        return core;
+    })();
+    return starting;
+}
+
 const str = (name, types = [], args = []) => core.ccall(name, 'string', types, args);
 const num = (name, types = [], args = []) => core.ccall(name, 'number', types, args);
-
-const fields = Array.from({ length: num('qv_field_count') }, (_, i) => ({
-    offset: num('qv_field_offset', ['number'], [i]),
-    maxValue: num('qv_field_max_value', ['number'], [i]),
-    maxTyped: num('qv_field_max_typed', ['number'], [i]),
-}));
-const text = (which) => str('qv_text', ['number'], [which]);
 
 // A file name as every message shows it: isolated from the sentence around
 // it, with its invisible characters made visible.

@@ -1,7 +1,8 @@
-// The editor's main window and About window in the page, built from the
-// core's table of the design, with handlers named as the desktop window's.
-// Every rule (typing limits, the position clamp, the byte conversion, Load,
-// Save and their messages) is the core's, compiled to WebAssembly.
+// The editor's main window and About window in the page, written into it
+// from the design table, with handlers named as the desktop window's. Every
+// rule (typing limits, the position clamp, the byte conversion, Load, Save
+// and their messages) is the core's, compiled to WebAssembly, which starts
+// once the window is on the screen: a command that comes first waits for it.
 
 // The controls of the main window by name, once built.
 const controls = {};
@@ -31,11 +32,10 @@ function exclusively(what, work) {
     return work().finally(() => { busy = ''; });
 }
 
+// The level list holds its entries "0" to "49" as written; none is chosen.
 function Form_Load() {
     controls.mnuSave.disabled = true;
-    const level = controls.cmbLevel;
-    for (let i = 0; i <= fields[0].maxValue; i++) level.add(new Option(String(i)));
-    level.selectedIndex = -1;
+    controls.cmbLevel.selectedIndex = -1;
 }
 
 function mnuLoad_Click() {
@@ -58,6 +58,7 @@ function mnuLoad_Click() {
 
 // Loads a file chosen or dropped: { name, handle } or { name, file }.
 async function loadChosen(chosen) {
+    await coreReady();
     let file;
     try {
         file = chosen.file ?? await chosen.handle.getFile();
@@ -95,7 +96,7 @@ function entries() {
 const ENTRY_TYPES = ['string', 'number', 'string', 'string', 'string', 'string'];
 
 function mnuSave_Click() {
-    if (!current || refusedWhileBusy()) return Promise.resolve();
+    if (!current || !core || refusedWhileBusy()) return Promise.resolve();
     const target = current;
     const values = entries();
     say('');
@@ -178,7 +179,7 @@ async function saveAsDownload(target, values) {
 // A page cannot close its own tab: Exit forgets the file and the values.
 function mnuExit_Click() {
     if (refusedWhileBusy()) return;
-    num('qv_forget');
+    if (core) num('qv_forget');
     current = null;
     controls.cmbLevel.selectedIndex = -1;
     for (const box of [controls.txtLives, controls.txtShots, controls.txtUpDown, controls.txtLeftRight]) {
@@ -195,21 +196,16 @@ let aboutBox = null;
 
 function mnuAbout_Click() {
     if (!aboutBox) {
-        aboutBox = document.createElement('dialog');
-        aboutBox.className = 'window';
-        const title = document.createElement('div');
-        title.className = 'titlebar';
-        const client = document.createElement('div');
-        client.className = 'aboutclient';
-        const { design, built } = buildWindow(1, client);
-        title.textContent = design.title;
-        title.id = 'AboutBox-title';
-        aboutBox.id = design.name;
-        aboutBox.setAttribute('aria-labelledby', title.id);
-        aboutBox.append(title, client);
-        makeMovable(aboutBox, title);
-        aboutBox.built = built;
-        built.cmdExit.addEventListener('click', cmdExit_Click);
+        aboutBox = document.getElementById('AboutBox-template').content.firstElementChild.cloneNode(true);
+        makeMovable(aboutBox, aboutBox.querySelector('.titlebar'));
+        aboutBox.built = controlsIn(aboutBox);
+        aboutBox.built.cmdExit.addEventListener('click', cmdExit_Click);
+        // Modeless, yet Escape closes it as every dialog.
+        aboutBox.addEventListener('keydown', (event) => {
+            if (event.key !== 'Escape') return;
+            event.preventDefault();
+            cmdExit_Click();
+        });
         aboutBox.addEventListener('cancel', (event) => {
             event.preventDefault();
             cmdExit_Click();
@@ -256,8 +252,13 @@ function limitTyping(box, maxTyped) {
     });
 }
 
-// Holds a position box's number within 0..MaxVal by replacing its text.
+// Holds a position box's number within 0..MaxVal by replacing its text; typed
+// before the core started, once it has.
 function ControlInput(Text, MaxVal) {
+    if (!core) {
+        coreReady().then(() => ControlInput(Text, MaxVal));
+        return;
+    }
     const replacement = str('qv_position_clamp', ['string', 'number'], [Text.value, MaxVal]);
     if (replacement) setText(Text, replacement);  // "" for none: a replacement is never empty
 }
@@ -301,14 +302,12 @@ function dropLoads() {
 }
 
 function start() {
-    const { built } = buildWindow(0, document.getElementById('client'));
-    Object.assign(controls, built);
-    buildMenu({ mnuLoad: mnuLoad_Click, mnuSave: mnuSave_Click, mnuExit: mnuExit_Click,
-                mnuAbout: mnuAbout_Click });
+    Object.assign(controls, controlsIn(document.getElementById('client')));
+    wireMenu({ mnuLoad: mnuLoad_Click, mnuSave: mnuSave_Click, mnuExit: mnuExit_Click,
+               mnuAbout: mnuAbout_Click });
     const boxes = { txtLives: 1, txtShots: 2, txtUpDown: 3, txtLeftRight: 4 };
     for (const [name, field] of Object.entries(boxes)) {
         limitTyping(controls[name], fields[field].maxTyped);
-        controls[name].setAttribute('aria-label', document.querySelector(`label[for=${name}]`).textContent);
     }
     controls.txtUpDown.addEventListener('input', txtUpDown_Change);
     controls.txtLeftRight.addEventListener('input', txtLeftRight_Change);
@@ -320,6 +319,8 @@ function start() {
     Form_Load();
     controls.txtUpDown.focus();  // first in the tab order
     document.body.dataset.ready = 'true';
+    // The core starts once the window is on the screen.
+    requestAnimationFrame(() => setTimeout(coreReady));
 }
 
 start();

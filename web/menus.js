@@ -15,43 +15,27 @@ function captionWithKey(caption) {
     return { fragment, key: caption[at + 1].toLowerCase() };
 }
 
+// A menu button's access key: its underlined letter.
+const accessKey = (button) => button.querySelector('u')?.textContent.toLowerCase() ?? '';
+
 const menus = [];  // { button, popup, key, items: [{ button, key }] }
 
-function buildMenu(handlers) {
-    const bar = document.getElementById('menubar');
-    const rows = str('qv_menu').trimEnd().split('\n').map((row) => row.split('\t'));
-    for (const [name, caption, menuName] of rows) {
-        const { fragment, key } = captionWithKey(caption);
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.id = name;
-        button.setAttribute('role', 'menuitem');
-        button.append(fragment);
-        if (!menuName) {
-            const wrapper = document.createElement('div');
-            wrapper.className = 'menu';
-            const popup = document.createElement('div');
-            popup.className = 'popup';
-            popup.setAttribute('role', 'menu');
-            popup.setAttribute('aria-label', button.textContent);
-            popup.hidden = true;
-            button.setAttribute('aria-haspopup', 'menu');
-            button.setAttribute('aria-expanded', 'false');
-            button.addEventListener('click', () => toggleMenu(menus.find((m) => m.button === button)));
-            wrapper.append(button, popup);
-            bar.append(wrapper);
-            menus.push({ name, button, popup, key, items: [] });
-        } else {
-            const menu = menus.find((m) => m.name === menuName);
-            button.tabIndex = -1;
-            button.addEventListener('click', () => {
+// Wires the menu bar written into the page: each item runs its handler.
+function wireMenu(handlers) {
+    for (const wrapper of document.querySelectorAll('#menubar > .menu')) {
+        const button = wrapper.querySelector(':scope > button');
+        const popup = wrapper.querySelector('.popup');
+        const menu = { name: button.id, button, popup, key: accessKey(button), items: [] };
+        button.addEventListener('click', () => toggleMenu(menu));
+        for (const item of popup.querySelectorAll('button')) {
+            item.addEventListener('click', () => {
                 closeMenus();
-                handlers[name]();
+                handlers[item.id]();
             });
-            menu.popup.append(button);
-            menu.items.push({ button, key });
-            controls[name] = button;
+            menu.items.push({ button: item, key: accessKey(item) });
+            controls[item.id] = item;
         }
+        menus.push(menu);
     }
 }
 
