@@ -49,6 +49,7 @@ PageFile file;
 Writes writes;
 std::optional<Snapshot> loaded;  // the file as Load or the last Save into it left it
 std::optional<Snapshot> found;   // the file as the last question found it
+std::optional<Snapshot> prepared;  // the file as the Save under way found it, unchanged
 Values before{};                 // the field bytes on disk before the Save under way
 Values pending{};                // the values of the Save under way
 std::string returned;            // the last string handed out
@@ -192,6 +193,7 @@ EMSCRIPTEN_KEEPALIVE int qv_value(int i) { return loaded ? loaded->values[i] : -
 EMSCRIPTEN_KEEPALIVE void qv_forget() {
     loaded.reset();
     found.reset();
+    prepared.reset();
     file = {};
     writes = {};
 }
@@ -202,8 +204,15 @@ EMSCRIPTEN_KEEPALIVE const char* qv_message() { return returned.c_str(); }
 // the file, as the run-time error family numbers it: its number, with the
 // message in qv_message(). `kind` is the DOMException's name.
 EMSCRIPTEN_KEEPALIVE int qv_browser_failure(int save, const char* name, const char* kind,
-                                            const char* text) {
+                                            const char* message) {
     const std::string k = kind;
+    // Chromium's words for a file changed since it was chosen blame permissions.
+    std::string text = k == "NotReadableError"
+                           ? "The file was changed, moved or removed since it was loaded: Load "
+                             "it again"
+                           : message;
+    // The message ends with the error number: no closing full stop or blank.
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
     const int number =
         k == "NotFoundError" ? kErrFileNotFound
         : k == "NotAllowedError" || k == "SecurityError" || k == "NoModificationAllowedError"
@@ -253,7 +262,24 @@ EMSCRIPTEN_KEEPALIVE int qv_save(const char* name, int levelIndex, const char* l
     }
     before = expected ? expected->values : Values{};
     pending = values.value();
+    prepared = expected;
     return 0;
+}
+
+// Compares the file looked at with what the Save under way found, once its
+// bytes are written but before they replace the file: 0 unchanged; 1 it
+// changed meanwhile, the question is in qv_message() and Write Anyway
+// compares with the file as the question found it.
+EMSCRIPTEN_KEEPALIVE int qv_recheck(const char* name) {
+    const auto looked = saveFields("", FieldEdits{}, prepared, pageFileOps());
+    if (!looked.ok()) {
+        hand(failureMessage(Failure::save, name, looked.error()));
+        return looked.error().number;
+    }
+    if (looked.value().drift == Drift::none) return 0;
+    found = looked.value().snapshot;
+    hand(driftQuestion(looked.value().drift, name, found->stamp.size, Delivery::inPlace));
+    return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE int qv_write_count() { return int(writes.bytes.size()); }

@@ -7,7 +7,8 @@
 // The controls of the main window by name, once built.
 const controls = {};
 // What the last Load read: its name, and its handle where the browser gives
-// one (Save then writes into the file), else the File (Save then downloads).
+// one that it can write through (Save then writes into the file), else the
+// File (Save then downloads).
 let current = null;
 // A Load or a Save under way: each hands the file's bytes to the core, and a
 // Save belongs to the file and the values it started with, through its
@@ -25,11 +26,15 @@ function refusedWhileBusy() {
 }
 
 // Runs `work` unless a Load or a Save is under way; `work` starts at once,
-// within the user's click, up to its first wait.
+// within the user's click, up to its first wait. Once it ends, the status line
+// no longer says that it is under way.
 function exclusively(what, work) {
     if (refusedWhileBusy()) return Promise.resolve();
     busy = what;
-    return work().finally(() => { busy = ''; });
+    return work().finally(() => {
+        busy = '';
+        if (Object.values(BUSY).includes(document.getElementById('status').textContent)) say('');
+    });
 }
 
 // The level list holds its entries "0" to "49" as written; none is chosen.
@@ -56,13 +61,31 @@ function mnuLoad_Click() {
     });
 }
 
-// Loads a file chosen or dropped: { name, handle } or { name, file }.
+// Loads a file chosen or dropped: { name, handle } or { name, file }, or
+// dropped with both, where the handle is used when the browser can open it.
 async function loadChosen(chosen) {
     await coreReady();
-    let file;
+    let { handle } = chosen;
+    let file = chosen.file;
+    let content = null;  // the whole file, where Save will download
     try {
-        file = chosen.file ?? await chosen.handle.getFile();
-        await lookAt(file);
+        if (handle) {
+            try {
+                file = await handle.getFile();
+            } catch (error) {
+                // A dropped symbolic link: the browser gives a handle it cannot
+                // open, and a File of the file it leads to.
+                if (error.name !== 'NotFoundError' || !chosen.file) throw error;
+                handle = null;
+                file = chosen.file;
+            }
+        }
+        if (handle) {
+            await lookAt(file);
+        } else {
+            content = await contentOf(file);
+            await lookAtContent(content);
+        }
     } catch (error) {
         await browserFailure(false, chosen.name, error);
         return;
@@ -77,15 +100,20 @@ async function loadChosen(chosen) {
     setText(controls.txtShots, String(value(2)));
     setText(controls.txtUpDown, String(value(3)));
     setText(controls.txtLeftRight, String(value(4)));
-    current = chosen.handle ? { name: chosen.name, handle: chosen.handle } : { name: chosen.name, file };
+    current = handle ? { name: chosen.name, handle } : { name: chosen.name, file };
     controls.mnuSave.disabled = false;
     const name = shownName(chosen.name);
-    say(chosen.handle
-        ? `Loaded “${name}”. Save writes your values into it: this browser puts an edited copy ` +
-          'of the file in its place, so links to it, its owner and its attributes may not carry ' +
-          'over (the desktop editor changes only the five bytes, in place).'
-        : `Loaded “${name}”. This browser cannot write into it, so Save offers the edited save ` +
-          'state as a download.');
+    if (handle) {
+        say(`Loaded “${name}”. Save writes your values into it: this browser puts an edited copy ` +
+            'of the file in its place, so links to it, its owner and its attributes may not carry ' +
+            'over (the desktop editor changes only the five bytes, in place).');
+    } else if (chosen.handle) {
+        say(`Loaded “${name}”, a link: this browser cannot write through a link, so Save offers ` +
+            'the edited save state as a download. To save in place, load the file the link leads to.');
+    } else {
+        say(`Loaded “${name}”. This browser cannot write into it, so Save offers the edited save ` +
+            'state as a download.');
+    }
 }
 
 function entries() {
@@ -108,12 +136,13 @@ function mnuSave_Click() {
                                                     : saveAsDownload(target, values)));
 }
 
-// Asks the core what to write into the file as `look` finds it now; when it
-// changed since Load, asks the user, and after Write Anyway compares again
-// with what the question described. True when the bytes are ready.
-async function prepareSave(target, values, look, download) {
-    for (let anyway = false; ; anyway = true) {
-        await lookAt(await look());
+// Asks the core what to write into the file as `look` hands it over now; when
+// it changed since Load, or since the question that `anyway` answered, asks
+// the user, and after Write Anyway compares again with what the question
+// described. True when the bytes are ready.
+async function prepareSave(target, values, look, download, anyway = false) {
+    for (;; anyway = true) {
+        await look();
         const result = num('qv_save', [...ENTRY_TYPES, 'number', 'number'],
                            [target.name, ...values, anyway ? 1 : 0, download ? 1 : 0]);
         if (result === 0) return true;
@@ -126,7 +155,7 @@ async function prepareSave(target, values, look, download) {
 }
 
 // Writes the five bytes into the file loaded, after the core compared it
-// with what Load saw.
+// with what Load saw, and again just before the browser's copy replaces it.
 async function saveInPlace(target, values) {
     const { name, handle } = target;
     try {
@@ -137,16 +166,31 @@ async function saveInPlace(target, values) {
         if (size > LARGE_FILE && !await messageBox(WARNING, TITLE,
             `The file “${shownName(name)}” holds ${sizeText(size)}. To save, this browser writes ` +
             'an edited copy of all of it and puts the copy in its place, which takes time and ' +
-            'as much free space again. The desktop editor writes only the five bytes.',
+            'as much free space again; a sparse file then takes its whole size on the disk. ' +
+            'The desktop editor writes only the five bytes.',
             '&Save Anyway')) {
             say('Nothing was saved.');
             return;
         }
-        if (!await prepareSave(target, values, () => handle.getFile(), false)) {
-            say('Nothing was saved.');
-            return;
+        for (let anyway = false; ; anyway = true) {
+            const look = async () => lookAt(await handle.getFile());
+            if (!await prepareSave(target, values, look, false, anyway)) {
+                say('Nothing was saved.');
+                return;
+            }
+            const written = await writeInPlace(handle, name);
+            if (written === 0) break;
+            // Changed while the copy was made: nothing was replaced.
+            if (written !== 1) {
+                await coreMessage();
+                say('Nothing was saved.');
+                return;
+            }
+            if (!await messageBox(WARNING, TITLE, str('qv_message'), '&Write Anyway')) {
+                say('Nothing was saved.');
+                return;
+            }
         }
-        await writeInPlace(handle);
         const written = await handle.getFile();
         const changes = str('qv_saved', ['number', 'number'], [written.size, written.lastModified]);
         say(`Saved into “${shownName(name)}”: ${changes}.`);
@@ -156,16 +200,21 @@ async function saveInPlace(target, values) {
     }
 }
 
-// Offers the edited file as a download under the same name: its bytes differ
-// from the loaded file only at the five fields. The file on disk stays the
-// one loaded.
+// Offers the edited file as a download under the same name: the file as Load
+// read it (or as the question found it), with the five fields changed. The
+// file on disk stays the one loaded.
 async function saveAsDownload(target, values) {
+    let content = null;
     try {
-        if (!await prepareSave(target, values, async () => target.file, true)) {
+        const look = async () => {
+            content = await contentOf(target.file);
+            await lookAtContent(content);
+        };
+        if (!await prepareSave(target, values, look, true)) {
             say('Nothing was saved.');
             return;
         }
-        offerDownload(editedCopy(target.file), target.name);
+        offerDownload(editedCopy(content), target.name);
     } catch (error) {
         say('Nothing was saved.');
         await browserFailure(true, target.name, error);
@@ -293,7 +342,7 @@ function dropLoads() {
                 if (entry?.isDirectory || (dropped && dropped.kind !== 'file')) {
                     throw new DOMException('It is not a regular file but a directory', 'TypeMismatchError');
                 }
-                await loadChosen(dropped ? { name, handle: dropped } : { name, file });
+                await loadChosen(dropped ? { name, handle: dropped, file } : { name, file });
             } catch (error) {
                 await browserFailure(false, name, error);
             }

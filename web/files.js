@@ -1,13 +1,22 @@
-// The save state as the page reads and writes it. Of the file only its size,
-// its time of last modification and its bytes at the five field offsets are
-// read; Save writes what the core returns: into the file where the browser
-// lets a page write into the file it opened, else into a download of the
-// edited file, made of slices of the loaded one.
+// The save state as the page reads and writes it. Where the browser lets a
+// page write into the file it opened, only its size, its time of last
+// modification and its bytes at the five field offsets are read, and Save
+// writes what the core returns into it. Else Save offers a download of the
+// edited file, made of the whole file read into memory: a File may read the
+// disk again at every read (Firefox does), so that slices of it taken at
+// different times could mix two versions of the file.
 
 const EXTENSIONS = Array.from({ length: 10 }, (_, i) => `.st${i}`);
 // Far larger than a save state: a browser that writes through a copy copies
 // all of it.
 const LARGE_FILE = 1024 * 1024;
+
+// A read of a file that is gone: Firefox reports it as an aborted operation.
+function readFailure(error) {
+    if (error?.name !== 'AbortError') return error;
+    return new DOMException('A requested file or directory could not be found at the time an ' +
+                            'operation was processed.', 'NotFoundError');
+}
 
 // Hands the core the file's size, time of last modification and its bytes at
 // the field offsets.
@@ -15,8 +24,26 @@ async function lookAt(file) {
     num('qv_file_begin', ['number', 'number'], [file.size, file.lastModified]);
     for (const field of fields) {
         if (field.offset >= file.size) continue;
-        const [byte] = new Uint8Array(await file.slice(field.offset, field.offset + 1).arrayBuffer());
+        const slice = file.slice(field.offset, field.offset + 1);
+        const [byte] = new Uint8Array(await slice.arrayBuffer().catch((e) => { throw readFailure(e); }));
         num('qv_file_byte', ['number', 'number'], [field.offset, byte]);
+    }
+}
+
+// The whole file as it is on disk now.
+async function contentOf(file) {
+    return new Uint8Array(await file.arrayBuffer().catch((e) => { throw readFailure(e); }));
+}
+
+// Hands the core a file read whole: its size, its bytes at the field offsets
+// and, for its time of last modification, which a File need not keep up to
+// date, a number that changes with any of its bytes (48 bits of its SHA-256).
+async function lookAtContent(bytes) {
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    const version = digest.slice(0, 6).reduce((value, byte) => value * 256 + byte, 0);
+    num('qv_file_begin', ['number', 'number'], [bytes.length, version]);
+    for (const field of fields) {
+        if (field.offset < bytes.length) num('qv_file_byte', ['number', 'number'], [field.offset, bytes[field.offset]]);
     }
 }
 
@@ -57,9 +84,13 @@ function preparedWrites() {
 }
 
 // Writes what the core prepared into the file. The browser writes into a
-// copy of the file that it then puts in the file's place; the copy keeps
-// every other byte.
-async function writeInPlace(handle) {
+// copy of the file that it puts in the file's place when it is closed: a
+// write another program made to the file meanwhile would be undone. So the
+// file is looked at once more before: if it changed since the Save looked at
+// it, the copy is dropped and nothing replaced. 0 when written; 1 when the
+// file changed, with the core's question in qv_message(); else an error
+// number with its message.
+async function writeInPlace(handle, name) {
     const growTo = num('qv_grow_to');
     const writable = await handle.createWritable({ keepExistingData: true });
     try {
@@ -67,33 +98,27 @@ async function writeInPlace(handle) {
         for (const { offset, byte } of preparedWrites()) {
             await writable.write({ type: 'write', position: offset, data: new Uint8Array([byte]) });
         }
+        await lookAt(await handle.getFile());
+        const changed = num('qv_recheck', ['string'], [name]);
+        if (changed !== 0) {
+            await writable.abort();
+            return changed;
+        }
         await writable.close();
+        return 0;
     } catch (error) {
         await writable.abort().catch(() => {});
         throw error;
     }
 }
 
-// The edited file: slices of the loaded one around the prepared bytes, and
-// zeros up to the last field for a short one. The browser reads the slices
-// when the download is written: nothing of the file is copied into memory.
-function editedCopy(file) {
-    const size = file.size;
-    const writes = preparedWrites().sort((a, b) => a.offset - b.offset);
-    const parts = [];
-    let at = 0;
-    for (const { offset, byte } of writes.filter((w) => w.offset < size)) {
-        parts.push(file.slice(at, offset), new Uint8Array([byte]));
-        at = offset + 1;
-    }
-    parts.push(file.slice(at, size));
-    const growTo = num('qv_grow_to');
-    if (growTo > size) {
-        const tail = new Uint8Array(growTo - size);
-        for (const { offset, byte } of writes) if (offset >= size) tail[offset - size] = byte;
-        parts.push(tail);
-    }
-    return new Blob(parts, { type: 'application/octet-stream' });
+// The edited file: the bytes read, with the prepared bytes put in, and zeros
+// up to the last field for a short one.
+function editedCopy(bytes) {
+    const edited = new Uint8Array(Math.max(bytes.length, num('qv_grow_to')));
+    edited.set(bytes);
+    for (const { offset, byte } of preparedWrites()) edited[offset] = byte;
+    return new Blob([edited], { type: 'application/octet-stream' });
 }
 
 // Offers a download under the file's name (the browser may add a number).

@@ -63,6 +63,7 @@ function say(sentence) {
 
 // A failure the browser reported, as the editor's numbered error.
 async function browserFailure(save, name, error) {
+    await coreReady();
     num('qv_browser_failure', ['number', 'string', 'string', 'string'],
         [save ? 1 : 0, name, error.name || 'Error', error.message || String(error)]);
     await messageBox(WARNING, TITLE, str('qv_message'));
@@ -70,6 +71,7 @@ async function browserFailure(save, name, error) {
 
 // The last message the core made, in a box.
 async function coreMessage() {
+    await coreReady();
     await messageBox(WARNING, TITLE, str('qv_message'));
 }
 
