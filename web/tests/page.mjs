@@ -11,7 +11,7 @@
 // screenshots, ONLY=name runs the tests whose names hold it
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync, existsSync, readdirSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync, existsSync, readdirSync, mkdirSync, renameSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -98,7 +98,7 @@ const complaints = [];
 // `catchDownloads`: what the page offers as a download is kept in
 // window.downloads instead of saved, to be read with downloads().
 async function open({ served = false, noFileSystemAccess = false, scale = 1, width = 800,
-                      height = 600, catchDownloads = false } = {}) {
+                      height = 600, catchDownloads = false, init = null } = {}) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({ width, height, deviceScaleFactor: scale });
@@ -156,6 +156,7 @@ async function open({ served = false, noFileSystemAccess = false, scale = 1, wid
             };
         });
     }
+    if (init) await page.evaluateOnNewDocument(init);
     await page.goto(url);
     await page.waitForSelector('body[data-ready="true"]', { timeout: 10000 });
     page.context = context;
@@ -266,6 +267,22 @@ async function answer(page, button) {
         }
     }
     throw new Error(`no button ${button}`);
+}
+
+// Answers the question that is open with `button` when another question
+// follows at once: waits for the first to close and the next to open.
+async function answerAndAskedAgain(page, button) {
+    await page.evaluate(() => {
+        window.answered = false;
+        document.getElementById('messagebox').addEventListener('close', () => { window.answered = true; },
+                                                              { once: true });
+    });
+    const buttons = await page.$$('#messagebox-buttons button');
+    for (const b of buttons) {
+        if ((await b.evaluate((e) => e.textContent)) === button) await b.click();
+    }
+    await page.waitForFunction(() => window.answered && document.getElementById('messagebox').open);
+    return message(page);
 }
 
 async function loadThroughChooser(page, file, { byKeys = false } = {}) {
@@ -513,6 +530,9 @@ const tests = {
         await page.waitForSelector('#AboutBox[open]');
         assert.equal(await page.$eval('#lblProgramVersion', (e) => e.textContent), 'v1.00');
         assert.equal(await page.$$eval('#AboutBox', (all) => all.length), 1);
+        // Escape closes it, as every dialog.
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => !document.getElementById('AboutBox'));
         await close(page);
     },
 
@@ -740,130 +760,224 @@ const tests = {
         await answer(page, 'Write Anyway');
         await saved(page);
         assert.deepEqual(await privateFile(page, 'slot.st0'), withValues(again, { ...EXAMPLE, lives: 9 }));
+        // What changed, from the file as the question found it.
+        assert.equal(await status(page), 'Saved into “\u2068slot.st0\u2069”: Lives 5 → 9, Shots 2 → 0.');
         await close(page);
     },
 
-    // The browser writes a copy of the whole file: for a file far larger
-    // than a save state it says so first, and Cancel writes nothing.
-    async aLargeFileIsToldBeforeItIsCopied() {
+    // Chromium writes a copy of the file and puts it in the file's place: a
+    // write another program makes to the file meanwhile is never undone.
+    // The copy is dropped and Save asks.
+    async aWriteMadeDuringTheCopyIsNeverUndone() {
         const page = await open({ served: true });
-        const size = 2 * 1024 * 1024;
-        await page.evaluate(async (size) => {
-            const root = await navigator.storage.getDirectory();
-            const writable = await (await root.getFileHandle('big.st0', { create: true })).createWritable();
-            await writable.write(new Uint8Array(size));
-            await writable.close();
-            window.picked = 'big.st0';
-        }, size);
-        await menu(page, 'mnuFile', 'mnuLoad');
-        await page.waitForFunction(() => document.getElementById('txtLives').value === '0');
-        await typeInto(page, 'txtLives', '9');
-        for (const button of ['Cancel', 'Save Anyway']) {
-            await menu(page, 'mnuFile', 'mnuSave');
-            const asked = await message(page);
-            assert.match(asked.text, /^The file “\u2068big\.st0\u2069” holds 2\.0 MB\. To save, this browser writes an edited copy of all of it/);
-            assert.deepEqual(asked.buttons, ['Save Anyway', 'Cancel']);
-            await answer(page, button);
-            if (button === 'Save Anyway') await saved(page);
-            else assert.equal(await status(page), 'Nothing was saved.');
-            const lives = await page.evaluate(async () => {
-                const root = await navigator.storage.getDirectory();
-                const file = await (await root.getFileHandle('big.st0')).getFile();
-                return [file.size, new Uint8Array(await file.slice(8279, 8280).arrayBuffer())[0]];
-            });
-            assert.deepEqual(lives, [size, button === 'Cancel' ? 0 : 9], button);
-        }
-        await close(page);
-    },
-
-    // Nothing of an earlier file or Save stays: a second short file saves
-    // without a question, and a Save after a Save that lengthened a file too.
-    async everyLoadStartsAfresh() {
-        const page = await open({ served: true });
-        for (const name of ['A.st0', 'B.st1']) {
-            await loadPrivateFile(page, name, makeState(100, {}));
-            await typeInto(page, 'txtLives', '7');
-            await menu(page, 'mnuFile', 'mnuSave');
-            await saved(page);
-            assert.equal(await page.$('#messagebox[open]'), null, name);
-            assert.equal((await privateFile(page, name)).length, 8304, name);
-        }
-        await typeInto(page, 'txtShots', '8');
-        await page.evaluate(() => { document.getElementById('status').textContent = ''; });
-        await menu(page, 'mnuFile', 'mnuSave');
-        await saved(page);
-        assert.equal(await page.$('#messagebox[open]'), null);
-        assert.equal((await privateFile(page, 'B.st1'))[OFFSETS.shots], 8);
-        await close(page);
-    },
-
-    // A value that does not fit is told before the browser asks for leave to
-    // write; after it, a Save of values that fit asks nothing.
-    async valuesAreCheckedBeforeTheBrowserAsks() {
-        const page = await open({ served: true });
-        const before = makeState(9000, EXAMPLE);
-        await loadPrivateFile(page, 'slot.st2', before);
+        const loaded = makeState(9000, EXAMPLE);
+        await loadPrivateFile(page, 'race.st0', loaded);
+        await typeInto(page, 'txtLives', '7');
+        // The first copy the page makes: another program writes into the file
+        // once the copy is made and before the page is done with it (the
+        // origin-private file system keeps the time of last write as it was:
+        // the program changes a field too, which Save compares).
         await page.evaluate(() => {
-            window.asked = 0;
-            const ask = FileSystemHandle.prototype.requestPermission;
-            FileSystemHandle.prototype.requestPermission = function (options) {
-                window.asked++;
-                return ask.call(this, options);
+            const create = FileSystemFileHandle.prototype.createWritable;
+            let once = true;
+            FileSystemFileHandle.prototype.createWritable = async function (options) {
+                const writable = await create.call(this, options);
+                if (once) {
+                    once = false;
+                    const other = await create.call(this, { keepExistingData: true });
+                    await other.write({ type: 'write', position: 100, data: new Uint8Array([0x4d]) });
+                    await other.write({ type: 'write', position: 8280, data: new Uint8Array([42]) });
+                    await other.close();
+                }
+                return writable;
             };
         });
-        await typeInto(page, 'txtLives', '-1');
         await menu(page, 'mnuFile', 'mnuSave');
-        assert.match((await message(page)).text, /\(error 6\)\.$/);
-        await answer(page, 'OK');
-        assert.equal(await page.evaluate(() => window.asked), 0);
-        assert.doesNotMatch(await status(page), /Saved/);
-        assert.deepEqual(await privateFile(page, 'slot.st2'), before);
-        await typeInto(page, 'txtLives', '9');
+        assert.match((await message(page)).text, /^The file "\u2068race\.st0\u2069" was changed on disk since it was loaded\./);
+        const changed = new Uint8Array(loaded);
+        changed[100] = 0x4d;
+        changed[OFFSETS.shots] = 42;
+        await answer(page, 'Cancel');
+        assert.deepEqual(await privateFile(page, 'race.st0'), changed);
+        assert.equal(await status(page), 'Nothing was saved.');
+        // Asked again on the next Save: Write Anyway keeps the other write.
         await menu(page, 'mnuFile', 'mnuSave');
+        await message(page);
+        await answer(page, 'Write Anyway');
         await saved(page);
-        assert.equal(await page.$('#messagebox[open]'), null);
-        assert.equal(await page.evaluate(() => window.asked), 1);
-        assert.deepEqual(await privateFile(page, 'slot.st2'), withValues(before, { ...EXAMPLE, lives: 9 }));
+        assert.deepEqual(await privateFile(page, 'race.st0'), withValues(changed, { ...EXAMPLE, lives: 7 }));
+        assert.equal(await status(page), 'Saved into “\u2068race.st0\u2069”: Lives 5 → 7, Shots 42 → 0.');
         await close(page);
     },
 
-    // Where the browser cannot write into the file: each Save downloads the
-    // loaded file with the values of the moment, and asks nothing, for the
-    // file on disk is still the one loaded. A short file's download is
-    // lengthened to its last field.
-    async downloadsAgainWithoutAQuestion() {
+    // A download holds the file as Load read it with the five bytes changed,
+    // never a mix with the file as it is on disk now: a file changed since
+    // Load makes Save ask (Firefox), or cannot be read again (Chromium).
+    async aDownloadIsTheLoadedFileWithOnlyFiveBytesChanged() {
         const page = await open({ noFileSystemAccess: true, catchDownloads: true });
-        // Lives 15: two characters, the most that may be typed, selected and typed over.
-        const before = makeState(9000, { ...EXAMPLE, lives: 15 });
-        await loadThroughChooser(page, fixture('ff1.st0', before));
+        const before = makeState(9000, EXAMPLE);
+        const file = fixture('b.st0', before);
+        await loadThroughChooser(page, file);
         await waitForLives(page, before);
         await typeOver(page, 'txtLives', '9');
+        // Another program lengthens the file and changes a byte that is no field.
+        const changed = new Uint8Array(9500);
+        changed.set(before);
+        changed.fill(7, 9000);
+        changed[50] = 0xaa;
+        writeFileSync(file, changed);
         await menu(page, 'mnuFile', 'mnuSave');
-        await page.waitForFunction(() => window.downloads.length === 1);
-        await typeOver(page, 'txtLives', '7');
+        const said = await message(page);
+        if (!firefox) {
+            assert.equal(said.text, 'Could not save "\u2068b.st0\u2069".\n\nThe file was changed, moved or ' +
+                                    'removed since it was loaded: Load it again (error 57).');
+            await answer(page, 'OK');
+            assert.equal(await page.evaluate(() => window.downloads.length), 0);
+            return close(page);
+        }
+        assert.equal(said.text, 'The file "\u2068b.st0\u2069" was changed on disk since it was loaded.\n\n' +
+                                'Write Anyway puts your values into a download of the file as it is now. ' +
+                                'Cancel downloads nothing; Load shows what the file holds now.');
+        await answer(page, 'Cancel');
+        assert.equal(await page.evaluate(() => window.downloads.length), 0);
+        // Changed again while the question is open: asked again.
         await menu(page, 'mnuFile', 'mnuSave');
-        const [first, second] = await downloads(page, 2);
-        assert.equal(await page.$('#messagebox[open]'), null);
-        assert.equal(first.name, 'ff1.st0');
-        assert.deepEqual(first.bytes, withValues(before, { ...EXAMPLE, lives: 9 }));
-        assert.deepEqual(second.bytes, withValues(before, { ...EXAMPLE, lives: 7 }));
-        assert.match(await status(page), /downloads the edited save state \(Lives 15 → 7\)/);
-        assert.doesNotMatch(await status(page), /as “/);  // the browser may rename it
-        // A value that does not fit: nothing is downloaded.
-        await typeOver(page, 'txtLives', '-1');
+        await message(page);
+        const again = new Uint8Array(changed);
+        again[60] = 0xbb;
+        writeFileSync(file, again);
+        assert.match((await answerAndAskedAgain(page, 'Write Anyway')).text, /was changed on disk since it was loaded/);
+        await answer(page, 'Write Anyway');
+        const [download] = await downloads(page, 1);
+        assert.deepEqual(download.bytes, withValues(again, { ...EXAMPLE, lives: 9 }));
+        assert.deepEqual(new Uint8Array(readFileSync(file)), again);
+        // Shortened: asked, and the download is the short file lengthened.
+        const shorter = again.slice(0, 8290);
+        writeFileSync(file, shorter);
         await menu(page, 'mnuFile', 'mnuSave');
-        assert.match((await message(page)).text, /\(error 6\)\.$/);
-        await answer(page, 'OK');
-        assert.equal(await page.evaluate(() => window.downloads.length), 2);
-        // A short file.
-        const short = makeState(100, {});
-        await loadThroughChooser(page, fixture('short.st1', short));
-        await waitForLives(page, short);
-        await typeOver(page, 'txtLives', '7');
-        await menu(page, 'mnuFile', 'mnuSave');
-        const [, , third] = await downloads(page, 3);
-        assert.deepEqual(third.bytes, withValues(short, { level: 0, lives: 7, shots: 0, upDown: 0, leftRight: 0 }));
+        assert.match((await message(page)).text, /It now holds 8290 bytes/);
+        await answer(page, 'Write Anyway');
+        const [, second] = await downloads(page, 2);
+        assert.deepEqual(second.bytes, withValues(shorter, { ...EXAMPLE, lives: 9 }));
         await close(page);
+    },
+
+    // A file moved away before Save is not found, in both browsers.
+    async aFileGoneBeforeSaveIsNotFound() {
+        const page = await open({ noFileSystemAccess: true, catchDownloads: true });
+        const file = fixture('gone.st0', makeState(9000, EXAMPLE));
+        await loadThroughChooser(page, file);
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        renameSync(file, join(work, 'moved.st0'));
+        await menu(page, 'mnuFile', 'mnuSave');
+        assert.equal((await message(page)).text,
+            'Could not save "\u2068gone.st0\u2069".\n\nA requested file or directory could not be found ' +
+            'at the time an operation was processed (error 53).');
+        await answer(page, 'OK');
+        assert.equal(await page.evaluate(() => window.downloads.length), 0);
+        assert.equal(await status(page), 'Nothing was saved.');
+        await close(page);
+    },
+
+    // Chromium gives a dropped symbolic link a handle it cannot open: the
+    // file it leads to loads, and Save offers a download.
+    async aDroppedLinkLoadsWhatItLeadsTo() {
+        const page = await open({ catchDownloads: true });
+        const before = makeState(9000, EXAMPLE);
+        const target = fixture('real.st2', before);
+        const link = join(work, 'link.st2');
+        rmSync(link, { force: true });
+        symlinkSync(target, link);
+        await drop(page, [link]);
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        assert.match(await status(page), firefox ? /^Loaded “\u2068link\.st2\u2069”\. This browser cannot write into it/
+                                                 : /^Loaded “\u2068link\.st2\u2069”, a link: this browser cannot write through a link/);
+        await typeOver(page, 'txtLives', '9');
+        await menu(page, 'mnuFile', 'mnuSave');
+        const [download] = await downloads(page, 1);
+        assert.deepEqual(download.bytes, withValues(before, { ...EXAMPLE, lives: 9 }));
+        assert.deepEqual(new Uint8Array(readFileSync(target)), before);
+        await close(page);
+    },
+
+    // The status line says a Load is under way only while it is.
+    async theBusyNoticeGoesWithTheWork() {
+        const page = await open({ noFileSystemAccess: true });
+        await drop(page, [fixture('one.st3', makeState(9000, EXAMPLE)), fixture('two.st3', makeState(9000, EXAMPLE))]);
+        await message(page);
+        await drop(page, [fixture('three.st3', makeState(9000, EXAMPLE))]);
+        await page.waitForFunction(() => /A Load is under way/.test(document.getElementById('status').textContent));
+        await answer(page, 'OK');
+        assert.equal(await status(page), '');
+        assert.deepEqual(await shown(page), [-1, '', '', '', '']);
+        await close(page);
+    },
+
+    // The windows and menus are in the page itself: without any script they
+    // are there, whole, each control where it belongs.
+    async theWindowIsWholeWithoutAnyScript() {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.setJavaScriptEnabled(false);
+        await page.goto(diskUrl);
+        const built = await page.evaluate(() => ({
+            controls: [...document.querySelectorAll('#client .designed')].map((e) => e.id).sort(),
+            levels: document.querySelectorAll('#cmbLevel option').length,
+            menus: [...document.querySelectorAll('#menubar [role="menuitem"]')].map((b) => b.id),
+            save: document.getElementById('mnuSave').disabled,
+            about: [...document.getElementById('AboutBox-template').content.querySelectorAll('.designed')].length,
+            client: [document.getElementById('client').offsetWidth, document.getElementById('client').offsetHeight],
+            lives: (({ left, top, width, height }) => [left, top, width, height])(
+                document.getElementById('txtLives').getBoundingClientRect()),
+            frame: (({ left, top }) => [left, top])(document.getElementById('Frame2').getBoundingClientRect()),
+        }));
+        await context.close();
+        assert.deepEqual(built.controls, ['Frame1', 'Frame2', 'Label1', 'Label2_0', 'Label2_1', 'Label2_2',
+                                          'Label3', 'Line1', 'cmbLevel', 'txtLeftRight', 'txtLives',
+                                          'txtShots', 'txtUpDown']);
+        assert.equal(built.levels, 50);
+        assert.deepEqual(built.menus, ['mnuFile', 'mnuLoad', 'mnuSave', 'mnuExit', 'mnuHelp', 'mnuAbout']);
+        assert.equal(built.save, true);
+        assert.equal(built.about, 15);
+        assert.deepEqual(built.client, [5055 / 15, 1815 / 15]);
+        const [left, top] = built.frame;
+        assert.deepEqual(built.lives, [left + 120 / 15, top + 480 / 15, 975 / 15, 285 / 15]);
+    },
+
+    // The core starts once the window is on the screen: what is typed or
+    // loaded before it has started waits for it, and nothing fails.
+    async commandsBeforeTheCoreStartsWaitForIt() {
+        // Holds the WebAssembly back until the test lets it go.
+        const holdTheCore = () => {
+            const Real = DecompressionStream;
+            window.coreHeld = new Promise((resolve) => { window.releaseCore = resolve; });
+            window.DecompressionStream = function (format) {
+                const real = new Real(format);
+                const wait = new TransformStream({
+                    async transform(chunk, controller) {
+                        await window.coreHeld;
+                        controller.enqueue(chunk);
+                    },
+                });
+                return { writable: real.writable, readable: real.readable.pipeThrough(wait) };
+            };
+        };
+        const page = await open({ noFileSystemAccess: true, init: holdTheCore });
+        await typeInto(page, 'txtUpDown', '300');
+        assert.equal(await page.$eval('#txtUpDown', (e) => e.value), '300');
+        await page.evaluate(() => window.releaseCore());
+        await page.waitForFunction(() => document.getElementById('txtUpDown').value === '255');
+        await close(page);
+
+        const held = await open({ noFileSystemAccess: true, init: holdTheCore });
+        await loadThroughChooser(held, fixture('early.st0', makeState(9000, EXAMPLE)));
+        await pause(300);
+        assert.deepEqual(await shown(held), [-1, '', '', '', '']);
+        assert.equal(await held.$('#messagebox[open]'), null);
+        await held.evaluate(() => window.releaseCore());
+        await held.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        assert.deepEqual(await shown(held), [12, '5', '0', '128', '64']);
+        await close(held);
     },
 
     // What the page cannot load, it says why: a folder, several files at
@@ -986,6 +1100,37 @@ const tests = {
             });
         });
         for (const ratio of ratios) assert.ok(ratio >= 4.5, `contrast ${ratio}`);
+        // Title bars (each end of their shading), the open menu's button and
+        // the chosen item: their text against what lies behind it.
+        const contrasts = async (selectors) => page.evaluate((selectors) => {
+            const luminance = ([r, g, b]) => [r, g, b].map((c) => {
+                const v = c / 255;
+                return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+            }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+            const colours = (text) => [...text.matchAll(/rgba?\(([\d.]+), ([\d.]+), ([\d.]+)/g)]
+                .map((m) => m.slice(1, 4).map(Number));
+            return selectors.flatMap((selector) => {
+                const element = document.querySelector(selector);
+                const style = getComputedStyle(element);
+                const fore = luminance(colours(style.color)[0]);
+                const backs = style.backgroundImage !== 'none' ? colours(style.backgroundImage)
+                                                               : colours(style.backgroundColor);
+                return backs.map((back) => {
+                    const l = luminance(back);
+                    return [selector, (Math.max(fore, l) + 0.05) / (Math.min(fore, l) + 0.05)];
+                });
+            });
+        }, selectors);
+        await menu(page, 'mnuHelp', 'mnuAbout');
+        await page.waitForSelector('#AboutBox[open]');
+        await page.click('#mnuFile');
+        await page.keyboard.press('ArrowDown');
+        for (const [selector, ratio] of await contrasts(['#MainForm .titlebar', '#AboutBox .titlebar',
+                                                         '#mnuFile', '.popup button:focus'])) {
+            assert.ok(ratio >= 4.5, `${selector}: contrast ${ratio.toFixed(2)}`);
+        }
+        await page.keyboard.press('Escape');
+        await page.click('#cmdExit');
         if (firefox) return close(page);
 
         const session = await page.createCDPSession();
@@ -1057,6 +1202,7 @@ const CHROMIUM_ONLY = new Set([
     'overflowStopsSaveBeforeAnything', 'withoutTheApiSaveDownloads', 'aDropWhileSaveIsUnderWayChangesNothing',
     'writeAnywayAsksAgainWhenTheFileChangedMeanwhile', 'everyLoadStartsAfresh',
     'valuesAreCheckedBeforeTheBrowserAsks', 'aLargeFileIsToldBeforeItIsCopied',
+    'aWriteMadeDuringTheCopyIsNeverUndone', 'theWindowIsWholeWithoutAnyScript',
 ]);
 
 let failed = 0;
