@@ -1,8 +1,11 @@
 // How fast the page is ready: from opening the file in headless Chromium
-// (navigation start) to the window built and answering input, RUNS times
-// (15 by default) in a fresh browser context each, beside a bare page that
-// is ready as soon as it is parsed, and one with a line of text; prints the
-// medians, their ratios and the page's size. For the README's performance notes.
+// (navigation start) to the first frame drawn once the window answers
+// input, RUNS times (41 by default) in a fresh browser context each, beside
+// a bare page that is ready as soon as it is parsed, and one with a line of
+// text, the three one after another in each round. Prints the medians and
+// their ratios, and the median of each round's own ratio (a slow moment of
+// the machine slows the pages of that round alike), and the page's size.
+// For the README's performance notes.
 //
 // node bench/page.mjs PAGE.html   (run by bench/page.sh, which builds it)
 import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -16,7 +19,7 @@ const tests = join(dirname(fileURLToPath(import.meta.url)), '..', 'web', 'tests'
 const puppeteer = createRequire(tests)('puppeteer-core');
 
 const pagePath = process.argv[2];
-const runs = Number(process.env.RUNS || 15);
+const runs = Number(process.env.RUNS || 41);
 const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -78,10 +81,11 @@ rmSync(folder, { recursive: true, force: true });
 const editor = median(times.editor);
 const bare = median(times.bare);
 const text = median(times.text);
+const paired = (base) => median(times.editor.map((time, i) => time / base[i]));
 console.log(`median of ${runs} runs, from opening the file to an interactive page`);
 console.log(`bare page            ${bare.toFixed(1).padStart(7)} ms`);
 console.log(`a line of text       ${text.toFixed(1).padStart(7)} ms`);
 console.log(`quorvane-editor.html ${editor.toFixed(1).padStart(7)} ms`);
-console.log(`editor / bare        ${(editor / bare).toFixed(2).padStart(7)}`);
-console.log(`editor / text        ${(editor / text).toFixed(2).padStart(7)}`);
+console.log(`editor / bare        ${(editor / bare).toFixed(2).padStart(7)}   per round ${paired(times.bare).toFixed(2)}`);
+console.log(`editor / text        ${(editor / text).toFixed(2).padStart(7)}   per round ${paired(times.text).toFixed(2)}`);
 console.log(`page size            ${(statSync(pagePath).size / 1024).toFixed(1).padStart(7)} KB in one file`);

@@ -31,8 +31,9 @@ ALL_PACKAGES=(
 )
 
 # What the page needs to build: Debian's emscripten (it brings Node.js and
-# Python, which the build uses too).
-WEB_PACKAGES=(emscripten cmake ninja-build)
+# Python, which the build uses too), and terser, which takes the comments and
+# blanks out of the page's script.
+WEB_PACKAGES=(emscripten cmake ninja-build node-terser)
 # What its tests need besides: Debian's Chromium and Firefox ESR, driven by
 # puppeteer-core from npm (web/tests/package-lock.json); npm comes with some
 # Node.js packages and is a package of its own in Debian's.

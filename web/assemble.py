@@ -2,11 +2,13 @@
 """Makes the page one self-contained file. The windows and the menus are
 written as markup from the design table the core holds (forms/layout.h, read
 through the built core by design.mjs), each control placed by a style rule,
-so that the first frame shows them whole before any script runs. The core's
-JavaScript waits as text, and its WebAssembly (compressed with gzip, as
-base64) as data, until the page starts them once the window is on the
-screen. The page's script (its parts one after another, in the order given),
-its style and its pictures go in too. The Content-Security-Policy allows
+so that the first frame shows them whole before any script runs; the About
+window's markup waits compressed until it is opened. Of the page's script,
+what the window needs from its first frame runs at once; the rest waits
+compressed (gzip, as base64), as do the core's JavaScript and its
+WebAssembly, until the page starts them once the window is on the screen.
+Its style and its pictures go in too: the smaller the page and the less of
+it is built before the first frame, the sooner that frame comes. The Content-Security-Policy allows
 exactly these inline parts, by their hashes, and no connection of any kind."""
 import base64
 import gzip
@@ -14,6 +16,7 @@ import hashlib
 import html
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -40,10 +43,29 @@ def px(twips):
     return f"{int(value)}px" if value == int(value) else f"{value!r}px"
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
 def design_of(core, wasm):
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "design.mjs")
+    script = os.path.join(HERE, "design.mjs")
     return json.loads(subprocess.run(["node", script, core, wasm], check=True,
                                      capture_output=True, text=True).stdout)
+
+
+def minified(script):
+    return subprocess.run(["node", os.path.join(HERE, "minify.mjs")], input=script, check=True,
+                          capture_output=True, text=True).stdout
+
+
+def without_comments(css):
+    return re.sub(r"\s*/\*.*?\*/", "", css, flags=re.S)
+
+
+def packed(data):
+    """Compressed with gzip, as base64: the page inflates it with the
+    browser's DecompressionStream. No name and no time in the header, so
+    that the same input gives the same page."""
+    return base64.b64encode(gzip.compress(data, compresslevel=9, mtime=0)).decode()
 
 
 def caption_with_key(caption):
@@ -96,8 +118,9 @@ class Window:
             return f"<span {common}>{caption}</span>"
         if kind == "textBox":
             label = html.escape(self.captions.get(name, ""))
+            focus = " autofocus" if name == self.first_focus() else ""
             return (f'<input {common} type="text" autocomplete="off" spellcheck="false" '
-                    f'aria-label="{label}">')
+                    f'aria-label="{label}"{focus}>')
         if kind == "list":
             options = "".join(f"<option>{i}</option>" for i in range(self.fields[0]["maxValue"] + 1))
             return f"<select {common}>{options}</select>"
@@ -106,6 +129,12 @@ class Window:
         if kind == "picture":
             return f'<img {common} src="{self.picture}" alt="Quorvane" width="80" height="80">'
         sys.exit(f"no such kind of control: {kind}")
+
+    def first_focus(self):
+        """The control first in the tab order, which has the focus at start."""
+        focusable = [c for c in self.design["controls"]
+                     if c["kind"] in ("textBox", "list", "button") and c["tab"] >= 0]
+        return min(focusable, key=lambda c: c["tab"])["name"] if focusable else ""
 
     def markup(self, container=""):
         """The controls of `container`, containers first, each in tab order, so
@@ -138,47 +167,56 @@ def menu_bar(menu):
 
 
 def main(template, core, wasm, style, icon, picture, out, *scripts):
+    """`scripts`: those that run at once, then "--later" and the rest."""
+    at_once = scripts[:scripts.index("--later")]
+    later = scripts[scripts.index("--later") + 1:]
     design = design_of(core, wasm)
     picture_uri = data_uri(picture)
     main_form, about_box = (Window(w, design["fields"], picture_uri) for w in design["windows"])
     page = read(template)
-    markup = {"@MAINFORM@": main_form.markup(), "@ABOUTBOX@": about_box.markup(),
-              "@ABOUTTITLE@": html.escape(about_box.design["title"]),
-              "@MENUBAR@": menu_bar(design["menu"])}
+    about = (f'<dialog class="window" id="AboutBox" aria-labelledby="AboutBox-title">'
+             f'<div class="titlebar" id="AboutBox-title">{html.escape(about_box.design["title"])}'
+             f'</div><div class="aboutclient">{about_box.markup()}</div></dialog>')
+    markup = {"@MAINFORM@": main_form.markup(), "@MENUBAR@": menu_bar(design["menu"]),
+              "@ABOUT@": packed(about.encode())}
     rules = ([main_form.size_rule("#client"), about_box.size_rule(".aboutclient")] +
              main_form.rules + about_box.rules)
     # The design's numbers and texts, for the script: the fields' offsets and
     # limits, the dialog's filter, the fixed captions.
     data = json.dumps({"fields": design["fields"], "texts": design["texts"]},
                       ensure_ascii=True).replace("</", "<\\/")
-    parts = {"@STYLE@": read(style) + "\n" + "\n".join(rules) + "\n",
-             "@EDITOR@": "\n".join(read(script) for script in scripts)}
+    # The scripts without their comments and blanks.
+    parts = {"@STYLE@": without_comments(read(style)) + "\n" + "\n".join(rules) + "\n",
+             "@EDITOR@": minified("\n".join(read(script) for script in at_once)),
+             "@LATER@": minified("\n".join(read(script) for script in later))}
     core_js = read(core)
+    scripts_allowed = " ".join(sha256(text) for text in (core_js, parts["@EDITOR@"], parts["@LATER@"]))
     csp = "; ".join([
         "default-src 'none'",
-        f"script-src {sha256(core_js)} {sha256(parts['@EDITOR@'])} 'wasm-unsafe-eval'",
+        f"script-src {scripts_allowed} 'wasm-unsafe-eval'",
         f"style-src {sha256(parts['@STYLE@'])}",
         "img-src data:",
         "connect-src 'none'",
         "form-action 'none'",
         "base-uri 'none'",
     ])
-    # Compressed: a smaller page, inflated by the browser's
-    # DecompressionStream after the first frame. No name and no time in the
-    # header, so that the same WebAssembly gives the same page.
     with open(wasm, "rb") as f:
-        wasm_base64 = base64.b64encode(gzip.compress(f.read(), compresslevel=9, mtime=0)).decode()
-    if "</script" in core_js:
-        sys.exit(f"{core}: holds </script")
-    replacements = {"@CSP@": csp, "@ICON@": data_uri(icon),
-                    "@WASM@": wasm_base64, "@CORE@": core_js, "@DESIGN@": data}
+        wasm_packed = packed(f.read())
+    replacements = {"@CSP@": csp, "@ICON@": data_uri(icon), "@WASM@": wasm_packed,
+                    "@CORE@": packed(core_js.encode()), "@DESIGN@": data,
+                    "@LATER@": packed(parts.pop("@LATER@").encode())}
     replacements.update(markup)
     replacements.update(parts)
     for marker, value in replacements.items():
         if marker not in page:
             sys.exit(f"{template}: no {marker}")
         page = page.replace(marker, value)
-    with open(out, "w", encoding="utf-8") as f:
+    # All in ASCII, so that the browser reads the page as 8-bit text: a single
+    # character beyond it makes the whole page 16-bit and slower to parse.
+    beyond = sorted({c for c in page if ord(c) > 127})
+    if beyond:
+        sys.exit(f"the page holds characters beyond ASCII: {''.join(beyond)}")
+    with open(out, "w", encoding="ascii") as f:
         f.write(page)
 
 

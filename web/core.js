@@ -1,33 +1,18 @@
 // The core in WebAssembly: every rule and every message. It waits in the
 // page, its JavaScript as text and its WebAssembly compressed, as base64,
-// until the window is on the screen (or a command needs it first): then it is
-// started, inflated and handed over; nothing is fetched. The design's numbers
-// and texts, written into the page when it was built, are there at once.
-const design = JSON.parse(document.getElementById('design').textContent);
-const fields = design.fields;
-const text = (which) => design.texts[which];
-
+// until the editor needs it: then it is started, inflated and handed over;
+// nothing is fetched.
 let core = null;  // once started
 let starting = null;
-
-function decodeBase64(text) {
-    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-    const bytes = atob(text);
-    const result = new Uint8Array(bytes.length);
-    for (let i = 0; i < bytes.length; i++) result[i] = bytes.charCodeAt(i);
-    return result;
-}
 
 // The core, started once; every command that needs it waits for it.
 function coreReady() {
     starting ??= (async () => {
+        const [glueText, wasm] = await Promise.all([unpacked('core-js'), unpacked('core-wasm')]);
         const glue = document.createElement('script');
-        glue.textContent = document.getElementById('core-js').textContent;
+        glue.textContent = new TextDecoder().decode(glueText);
         document.head.append(glue);
-        const compressed = decodeBase64(document.getElementById('core-wasm').textContent.trim());
-        const wasmBinary = new Uint8Array(await new Response(
-            new Blob([compressed]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer());
-        core = await createCore({ wasmBinary });
+        core = await createCore({ wasmBinary: new Uint8Array(wasm) });
         return core;
     })();
     return starting;

@@ -3,9 +3,6 @@
 // rule (typing limits, the position clamp, the byte conversion, Load, Save
 // and their messages) is the core's, compiled to WebAssembly, which starts
 // once the window is on the screen: a command that comes first waits for it.
-
-// The controls of the main window by name, once built.
-const controls = {};
 // What the last Load read: its name, and its handle where the browser gives
 // one that it can write through (Save then writes into the file), else the
 // File (Save then downloads).
@@ -35,12 +32,6 @@ function exclusively(what, work) {
         busy = '';
         if (Object.values(BUSY).includes(document.getElementById('status').textContent)) say('');
     });
-}
-
-// The level list holds its entries "0" to "49" as written; none is chosen.
-function Form_Load() {
-    controls.mnuSave.disabled = true;
-    controls.cmbLevel.selectedIndex = -1;
 }
 
 function mnuLoad_Click() {
@@ -242,10 +233,15 @@ function mnuExit_Click() {
 // --- The About window -----------------------------------------------------------
 
 let aboutBox = null;
+let aboutMarkup = null;  // the window as designed, unpacked at its first use
 
-function mnuAbout_Click() {
+async function mnuAbout_Click() {
+    aboutMarkup ??= unpacked('about-html').then((bytes) => new TextDecoder().decode(bytes));
+    const markup = await aboutMarkup;
     if (!aboutBox) {
-        aboutBox = document.getElementById('AboutBox-template').content.firstElementChild.cloneNode(true);
+        const design = document.createElement('template');
+        design.innerHTML = markup;
+        aboutBox = design.content.firstElementChild;
         makeMovable(aboutBox, aboutBox.querySelector('.titlebar'));
         aboutBox.built = controlsIn(aboutBox);
         aboutBox.built.cmdExit.addEventListener('click', cmdExit_Click);
@@ -290,17 +286,6 @@ function setText(box, value) {
     box.dispatchEvent(new Event('input'));
 }
 
-// What is typed or pasted may make the text at most the field's limit long;
-// anything longer is refused whole, as on the desktop.
-function limitTyping(box, maxTyped) {
-    box.addEventListener('beforeinput', (event) => {
-        if (event.inputType.startsWith('delete') || event.inputType.startsWith('history')) return;
-        const added = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
-        const kept = box.value.length - (box.selectionEnd - box.selectionStart);
-        if (kept + added.length > maxTyped) event.preventDefault();
-    });
-}
-
 // Holds a position box's number within 0..MaxVal by replacing its text; typed
 // before the core started, once it has.
 function ControlInput(Text, MaxVal) {
@@ -315,61 +300,26 @@ function ControlInput(Text, MaxVal) {
 function txtUpDown_Change() { ControlInput(controls.txtUpDown, fields[3].maxValue); }
 function txtLeftRight_Change() { ControlInput(controls.txtLeftRight, fields[4].maxValue); }
 
-// --- Start ---------------------------------------------------------------------------
+// --- Drops ---------------------------------------------------------------------------
 
-// A file dropped onto the page loads as File > Load would; a folder, several
-// files or one the browser cannot read are told why not.
-function dropLoads() {
-    document.addEventListener('dragover', (event) => event.preventDefault());
-    document.addEventListener('drop', (event) => {
-        event.preventDefault();
-        const items = [...event.dataTransfer.items].filter((item) => item.kind === 'file');
-        if (items.length === 0) return;
-        // All before the first wait: after it the dropped items are gone.
-        const file = items[0].getAsFile();
-        const entry = items[0].webkitGetAsEntry?.();
-        const handle = items[0].getAsFileSystemHandle?.();
-        handle?.catch(() => {});  // told below, once it is waited for
-        void exclusively('load', async () => {
-            if (items.length > 1) {
-                await messageBox(INFORMATION, TITLE, 'Drop one save state at a time.');
-                return;
+// Loads what was dropped (taken by the drop's own handler) as File > Load
+// would; a folder, several files or one the browser cannot read are told why not.
+function fileDropped({ count, file, entry, handle }) {
+    void exclusively('load', async () => {
+        if (count > 1) {
+            await messageBox(INFORMATION, TITLE, 'Drop one save state at a time.');
+            return;
+        }
+        let name = file?.name ?? entry?.name ?? '';
+        try {
+            const dropped = await handle;
+            name = dropped?.name ?? name;
+            if (entry?.isDirectory || (dropped && dropped.kind !== 'file')) {
+                throw new DOMException('It is not a regular file but a directory', 'TypeMismatchError');
             }
-            let name = file?.name ?? entry?.name ?? '';
-            try {
-                const dropped = await handle;
-                name = dropped?.name ?? name;
-                if (entry?.isDirectory || (dropped && dropped.kind !== 'file')) {
-                    throw new DOMException('It is not a regular file but a directory', 'TypeMismatchError');
-                }
-                await loadChosen(dropped ? { name, handle: dropped, file } : { name, file });
-            } catch (error) {
-                await browserFailure(false, name, error);
-            }
-        });
+            await loadChosen(dropped ? { name, handle: dropped, file } : { name, file });
+        } catch (error) {
+            await browserFailure(false, name, error);
+        }
     });
 }
-
-function start() {
-    Object.assign(controls, controlsIn(document.getElementById('client')));
-    wireMenu({ mnuLoad: mnuLoad_Click, mnuSave: mnuSave_Click, mnuExit: mnuExit_Click,
-               mnuAbout: mnuAbout_Click });
-    const boxes = { txtLives: 1, txtShots: 2, txtUpDown: 3, txtLeftRight: 4 };
-    for (const [name, field] of Object.entries(boxes)) {
-        limitTyping(controls[name], fields[field].maxTyped);
-    }
-    controls.txtUpDown.addEventListener('input', txtUpDown_Change);
-    controls.txtLeftRight.addEventListener('input', txtLeftRight_Change);
-    document.addEventListener('keydown', menuKeys);
-    document.addEventListener('click', (event) => {
-        if (!event.target.closest('.menubar')) closeMenus(false);
-    });
-    dropLoads();
-    Form_Load();
-    controls.txtUpDown.focus();  // first in the tab order
-    document.body.dataset.ready = 'true';
-    // The core starts once the window is on the screen.
-    requestAnimationFrame(() => setTimeout(coreReady));
-}
-
-start();

@@ -1,19 +1,5 @@
-// The menu bar from the core's table: access keys, arrows and Escape as on
-// the desktop.
-
-// "&File" as File with its access key F underlined.
-function captionWithKey(caption) {
-    const fragment = document.createDocumentFragment();
-    const at = caption.indexOf('&');
-    if (at < 0) {
-        fragment.append(caption);
-        return { fragment, key: '' };
-    }
-    const u = document.createElement('u');
-    u.textContent = caption[at + 1];
-    fragment.append(caption.slice(0, at), u, caption.slice(at + 2));
-    return { fragment, key: caption[at + 1].toLowerCase() };
-}
+// The menu bar, written into the page from the design table: access keys,
+// arrows and Escape as on the desktop.
 
 // A menu button's access key: its underlined letter.
 const accessKey = (button) => button.querySelector('u')?.textContent.toLowerCase() ?? '';

@@ -1,6 +1,21 @@
 // Message boxes, questions and the status line. Every text is plain text.
 
 const TITLE = document.getElementById('MainForm-title').textContent;
+
+// "&File" as File with its access key F underlined.
+function captionWithKey(caption) {
+    const fragment = document.createDocumentFragment();
+    const at = caption.indexOf('&');
+    if (at < 0) {
+        fragment.append(caption);
+        return { fragment, key: '' };
+    }
+    const u = document.createElement('u');
+    u.textContent = caption[at + 1];
+    fragment.append(caption.slice(0, at), u, caption.slice(at + 2));
+    return { fragment, key: caption[at + 1].toLowerCase() };
+}
+
 const WARNING = 'warning';
 const INFORMATION = 'information';
 

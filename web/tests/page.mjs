@@ -925,7 +925,6 @@ const tests = {
             levels: document.querySelectorAll('#cmbLevel option').length,
             menus: [...document.querySelectorAll('#menubar [role="menuitem"]')].map((b) => b.id),
             save: document.getElementById('mnuSave').disabled,
-            about: [...document.getElementById('AboutBox-template').content.querySelectorAll('.designed')].length,
             client: [document.getElementById('client').offsetWidth, document.getElementById('client').offsetHeight],
             lives: (({ left, top, width, height }) => [left, top, width, height])(
                 document.getElementById('txtLives').getBoundingClientRect()),
@@ -938,7 +937,6 @@ const tests = {
         assert.equal(built.levels, 50);
         assert.deepEqual(built.menus, ['mnuFile', 'mnuLoad', 'mnuSave', 'mnuExit', 'mnuHelp', 'mnuAbout']);
         assert.equal(built.save, true);
-        assert.equal(built.about, 15);
         assert.deepEqual(built.client, [5055 / 15, 1815 / 15]);
         const [left, top] = built.frame;
         assert.deepEqual(built.lives, [left + 120 / 15, top + 480 / 15, 975 / 15, 285 / 15]);
@@ -947,20 +945,15 @@ const tests = {
     // The core starts once the window is on the screen: what is typed or
     // loaded before it has started waits for it, and nothing fails.
     async commandsBeforeTheCoreStartsWaitForIt() {
-        // Holds the WebAssembly back until the test lets it go.
+        // Holds the core back until the test lets it go.
         const holdTheCore = () => {
-            const Real = DecompressionStream;
             window.coreHeld = new Promise((resolve) => { window.releaseCore = resolve; });
-            window.DecompressionStream = function (format) {
-                const real = new Real(format);
-                const wait = new TransformStream({
-                    async transform(chunk, controller) {
-                        await window.coreHeld;
-                        controller.enqueue(chunk);
-                    },
-                });
-                return { writable: real.writable, readable: real.readable.pipeThrough(wait) };
-            };
+            let createCore;
+            Object.defineProperty(window, 'createCore', {
+                configurable: true,
+                get: () => (options) => window.coreHeld.then(() => createCore(options)),
+                set: (value) => { createCore = value; },
+            });
         };
         const page = await open({ noFileSystemAccess: true, init: holdTheCore });
         await typeInto(page, 'txtUpDown', '300');
@@ -978,6 +971,33 @@ const tests = {
         await held.waitForFunction(() => document.getElementById('txtLives').value === '5');
         assert.deepEqual(await shown(held), [12, '5', '0', '128', '64']);
         await close(held);
+
+        // Even the editor's own script held back: an access key and a typed
+        // value too long for its box wait for it, or are refused at once.
+        const early = await open({
+            noFileSystemAccess: true,
+            init: () => {
+                const Real = DecompressionStream;
+                window.released = new Promise((resolve) => { window.release = resolve; });
+                window.DecompressionStream = function (format) {
+                    const real = new Real(format);
+                    const wait = new TransformStream({
+                        async transform(chunk, controller) {
+                            await window.released;
+                            controller.enqueue(chunk);
+                        },
+                    });
+                    return { writable: real.writable, readable: real.readable.pipeThrough(wait) };
+                };
+            },
+        });
+        await typeInto(early, 'txtLives', '123');
+        assert.equal(await early.$eval('#txtLives', (e) => e.value), '12');
+        await pressAlt(early, 'f');
+        await early.evaluate(() => window.release());
+        await early.waitForFunction(() => document.getElementById('mnuFile').getAttribute('aria-expanded') === 'true');
+        assert.equal(await early.evaluate(() => document.activeElement.id), 'mnuLoad');
+        await close(early);
     },
 
     // What the page cannot load, it says why: a folder, several files at
