@@ -2,12 +2,13 @@
 // (navigation start) to the first frame drawn once the window answers
 // input, RUNS times (41 by default) in a fresh browser context each, beside
 // a bare page that is ready as soon as it is parsed, and one with a line of
-// text, the three one after another in each round. Prints the medians and
+// text, one after another in each round. Prints the medians and
 // their ratios, and the median of each round's own ratio (a slow moment of
 // the machine slows the pages of that round alike), and the page's size.
 // For the README's performance notes.
 //
-// node bench/page.mjs PAGE.html   (run by bench/page.sh, which builds it)
+// node bench/page.mjs PAGE.html [BEFORE.html]   (run by bench/page.sh, which
+// builds the page; BEFORE, another build of it, is timed in the same rounds)
 import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
@@ -18,7 +19,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 const tests = join(dirname(fileURLToPath(import.meta.url)), '..', 'web', 'tests', 'package.json');
 const puppeteer = createRequire(tests)('puppeteer-core');
 
-const pagePath = process.argv[2];
+const [pagePath, beforePath] = process.argv.slice(2);
 const runs = Number(process.env.RUNS || 41);
 const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -69,23 +70,40 @@ const median = (values) => {
     return n % 2 ? sorted[(n - 1) / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 };
 
+// The pages timed, each once in every round: the two references, the page,
+// and the page of an earlier build where one is given.
+const pages = { bare: barePath, text: textPath, editor: pagePath };
+if (beforePath) pages.before = beforePath;
 await once(pagePath);  // warms the browser; discarded
-const times = { editor: [], bare: [], text: [] };
+const times = Object.fromEntries(Object.keys(pages).map((name) => [name, []]));
 for (let i = 0; i < runs; i++) {
-    times.bare.push(await once(barePath));
-    times.text.push(await once(textPath));
-    times.editor.push(await once(pagePath));
+    for (const [name, path] of Object.entries(pages)) times[name].push(await once(path));
 }
 await browser.close();
 rmSync(folder, { recursive: true, force: true });
-const editor = median(times.editor);
-const bare = median(times.bare);
-const text = median(times.text);
-const paired = (base) => median(times.editor.map((time, i) => time / base[i]));
-console.log(`median of ${runs} runs, from opening the file to an interactive page`);
-console.log(`bare page            ${bare.toFixed(1).padStart(7)} ms`);
-console.log(`a line of text       ${text.toFixed(1).padStart(7)} ms`);
-console.log(`quorvane-editor.html ${editor.toFixed(1).padStart(7)} ms`);
-console.log(`editor / bare        ${(editor / bare).toFixed(2).padStart(7)}   per round ${paired(times.bare).toFixed(2)}`);
-console.log(`editor / text        ${(editor / text).toFixed(2).padStart(7)}   per round ${paired(times.text).toFixed(2)}`);
-console.log(`page size            ${(statSync(pagePath).size / 1024).toFixed(1).padStart(7)} KB in one file`);
+
+const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const n = sorted.length;
+    return n % 2 ? sorted[(n - 1) / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+};
+// The median of the page's time over the reference's, and that of each
+// round's own ratio.
+const ratios = (page, reference) => {
+    const overall = median(times[page]) / median(times[reference]);
+    const rounds = median(times[page].map((time, i) => time / times[reference][i]));
+    return `${overall.toFixed(2).padStart(7)}   per round ${rounds.toFixed(2)}`;
+};
+const ms = (name) => `${median(times[name]).toFixed(1).padStart(7)} ms`;
+console.log(`median of ${runs} rounds, from opening the file to an interactive page`);
+console.log(`bare page            ${ms('bare')}`);
+console.log(`a line of text       ${ms('text')}`);
+console.log(`quorvane-editor.html ${ms('editor')}   ${(statSync(pagePath).size / 1024).toFixed(1)} KB`);
+console.log(`editor / bare        ${ratios('editor', 'bare')}`);
+console.log(`editor / text        ${ratios('editor', 'text')}`);
+if (beforePath) {
+    console.log(`before               ${ms('before')}   ${(statSync(beforePath).size / 1024).toFixed(1)} KB`);
+    console.log(`before / bare        ${ratios('before', 'bare')}`);
+    console.log(`before / text        ${ratios('before', 'text')}`);
+    console.log(`editor / before      ${ratios('editor', 'before')}`);
+}
