@@ -82,11 +82,6 @@ for (let i = 0; i < runs; i++) {
 await browser.close();
 rmSync(folder, { recursive: true, force: true });
 
-const median = (values) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    const n = sorted.length;
-    return n % 2 ? sorted[(n - 1) / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-};
 // The median of the page's time over the reference's, and that of each
 // round's own ratio.
 const ratios = (page, reference) => {
