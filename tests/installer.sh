@@ -78,8 +78,8 @@ check_uninstall_entry() {
         "Publisher    REG_SZ    Quorvane Save State Editor developers" \
         "DisplayIcon    REG_SZ    $dir\quorvane-editor.exe" \
         "InstallLocation    REG_SZ    $dir" \
-        "UninstallString    REG_SZ    \"$dir\Uninstall.exe\"" \
-        "QuietUninstallString    REG_SZ    \"$dir\Uninstall.exe\" /S" \
+        "UninstallString    REG_SZ    \"$dir\Uninstall.exe\" _?=$dir" \
+        "QuietUninstallString    REG_SZ    \"$dir\Uninstall.exe\" /S _?=$dir" \
         "URLInfoAbout    REG_SZ    https://quorvane.example.org" \
         "NoModify    REG_DWORD    0x1" "NoRepair    REG_DWORD    0x1"; do
         grep -qxF "    $line" <<<"$entry" || fail "Apps & features lacks: $line"
