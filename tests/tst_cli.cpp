@@ -277,9 +277,8 @@ void TestCli::refusals_data() {
     QTest::newRow("option followed by another option")
         << QStringList{"set", "FILE", "--lives", "--shots", "3"} << 2
         << "quorvane-state: set: --lives needs a value" + help;
-    QTest::newRow("option followed by --")
-        << QStringList{"set", "FILE", "--lives", "--", "3"} << 2
-        << "quorvane-state: set: --lives needs a value" + help;
+    QTest::newRow("option followed by --") << QStringList{"set", "FILE", "--lives", "--", "3"} << 2
+                                           << "quorvane-state: set: --lives needs a value" + help;
     QTest::newRow("a switch given a value")
         << QStringList{"show", "--json=maybe", "FILE"} << 2
         << "quorvane-state: show: --json takes no value, not 'maybe'" + help;
@@ -593,8 +592,12 @@ void TestCli::systemCallsOfShowAndSet() {
         } else if (QRegularExpression("^close\\(" + fd + "\\)\\s+= 0$").match(line).hasMatch()) {
             calls.append("close");
             fd.clear();
-        } else {
-            calls.append(line.simplified());  // anything else is a call too many
+        } else if (!QRegularExpression("^(mmap|munmap|mremap|madvise|mprotect|brk)\\(")
+                        .match(line)
+                        .hasMatch()) {
+            // Memory the allocator maps touches no file; anything else is a
+            // call too many.
+            calls.append(line.simplified());
         }
     }
     QCOMPARE(calls, expected);
