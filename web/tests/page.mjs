@@ -749,8 +749,8 @@ const tests = {
         await pause(20);
         const again = makeState(9000, { ...EXAMPLE, shots: 2 });
         await putPrivateFile(page, 'slot.st0', again);
-        await answer(page, 'Write Anyway');
-        assert.match((await message(page)).text, /was changed on disk since it was loaded/);
+        assert.match((await answerAndAskedAgain(page, 'Write Anyway')).text,
+                     /was changed on disk since it was loaded/);
         await answer(page, 'Cancel');
         assert.deepEqual(await privateFile(page, 'slot.st0'), again);
         assert.equal(await status(page), 'Nothing was saved.');
