@@ -11,7 +11,7 @@ PACKAGES=(
     cmake ninja-build dpkg-dev xz-utils
     qt6-base-dev qt6-base-dev-tools libcli11-dev nlohmann-json3-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 nsis zip fonts-liberation xvfb xauth xdotool osslsigncode openssl
+    wine wine64 nsis zip fonts-liberation xvfb xauth xdotool x11-apps inotify-tools osslsigncode openssl
 )
 
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"

@@ -3,17 +3,38 @@
 # pages (keys and the mouse), for the current user and for all users, into a
 # folder of one's own and upgraded there, with a second copy for the other
 # users, while the editor runs or another program holds a file, cancelled,
-# started by a short name, and each time the uninstaller leaves the system as
-# it was. Each case is a function below; the first that fails ends the run.
+# started by a short name, through another drive letter, onto a nearly full
+# drive, with a file held, by the commands it registers, and each time the
+# uninstaller leaves the system as it was. Each case is a function below; the
+# first that fails ends the run, naming the case, the step and what was seen.
+# Every step waits for the window or the state it needs, not for a time.
 #
 # tests/installer.sh INSTALLER VERSION    with WINEPREFIX and DISPLAY set, as
 # scripts/build-windows.sh sets them; ONLY=case runs the cases whose names
 # hold it.
-set -euo pipefail
+set -Eeuo pipefail
+CASE=setup
+# A command that fails where no check names it: the case and the step.
+trap 'echo "installer: $CASE: this step failed with status $?: $BASH_COMMAND (line $LINENO)" >&2' ERR
 SOURCE="$(winepath -w "$1" 2>/dev/null)" || { echo "installer: no installer given" >&2; exit 2; }
 VERSION="$2"
 STATE="$(mktemp -d)"
-trap 'rm -rf "$STATE"' EXIT
+# After a failed case, the copies it left are removed, so that the next run
+# starts as this one did.
+leave() {
+    local status=$?
+    trap - ERR
+    if [ "$status" != 0 ] && [ "$CASE" != setup ]; then
+        wineserver -k 2>/dev/null || true
+        for mode in user all; do
+            (registered_uninstall "$mode") >/dev/null 2>&1 || true
+        done
+        umount "$STATE/small" 2>/dev/null || true
+        rm -f "$WINEPREFIX/dosdevices/r:" "$WINEPREFIX/dosdevices/s:"
+    fi
+    rm -rf "$STATE"
+}
+trap leave EXIT
 # A copy in a folder without blanks: the command line takes it unquoted.
 INSTALLER="$STATE/$(basename "$1")"
 cp "$1" "$INSTALLER"
@@ -30,23 +51,32 @@ shown_window() {
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 1
     done
-    echo "installer: $2 did not appear" >&2
+    echo "installer: $CASE: $2 did not appear" >&2
     return 1
 }
 
-editor_window() { shown_window '^Quorvane Save State Editor$' "the editor's window"; }
+# Window titles: some of the installer's pages end theirs with a blank.
+readonly EDITOR_TITLE='^Quorvane Save State Editor$' SETUP_TITLE='^Quorvane Save State Editor Setup *$'
+editor_window() { shown_window "$EDITOR_TITLE" "the editor's window"; }
 
-# Ends the editor as Windows asks a program to close, and waits for it.
+# Ends the editor as Windows asks a program to close, and waits until no
+# editor process is left.
 close_editor() {
-    wine taskkill /im quorvane-editor.exe >/dev/null
+    wine taskkill /im quorvane-editor.exe >/dev/null 2>&1 || true
     local i
-    for i in $(seq 30); do
-        xdotool search --onlyvisible --name '^Quorvane Save State Editor$' >/dev/null 2>&1 || return 0
-        sleep 1
+    # Its window may outlast its process a moment.
+    for i in $(seq 120); do
+        if ! wine tasklist 2>/dev/null | grep -qi '^quorvane-editor.exe' &&
+            ! xdotool search --onlyvisible --name "$EDITOR_TITLE" >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.25
     done
-    echo "installer: the editor did not close" >&2
+    echo "installer: $CASE: the editor did not close" >&2
     return 1
 }
+
+readonly UNINSTALL_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\quorvane-editor'
 
 # A Windows path as Unix sees it in the Wine prefix.
 unix_path() { winepath -u "$1" 2>/dev/null; }
@@ -67,7 +97,7 @@ start_menu() {
     echo "$(wine cmd /c echo "$folder" | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\Quorvane Save State Editor"
 }
 
-fail() { echo "installer: $*" >&2; exit 1; }
+fail() { echo "installer: $CASE: $*" >&2; [ -z "${SHOT:-}" ] || xwd -silent -root >"$SHOT"; exit 1; }
 
 # Apps & features: what Windows lists for the program, with the types it reads.
 check_uninstall_entry() {
@@ -133,20 +163,43 @@ check_open_with() {
     command="$(wine reg query "$(hive "$1")\\Software\\Classes\\QuorvaneEditor.SaveState\\shell\\open\\command" /ve |
         tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')"
     eval "args=($command)"
+    # The window shows the file's values once the editor has read it.
+    inotifywait -e close_nowrite -t 60 "$file" >/dev/null 2>"$state/watch" &
+    local watch=$!
+    until grep -q 'Watches established' "$state/watch"; do sleep 0.1; done
     wine "${args[0]}" "${args[1]/\%1/$(winepath -w "$file")}" &
     local editor=$!
     window="$(editor_window)"
-    xdotool windowfocus "$window"
-    sleep 1
-    xdotool key ctrl+a type --delay 100 200  # Up/Down, where the window starts
-    xdotool key alt+f sleep 1 key s          # File > Save
-    sleep 1
+    wait "$watch" || fail "Open with: the editor did not read the save state"
+    settled "$window" "Open with"
+    # Up/Down, where the window starts; then File > Save.
+    xdotool windowfocus --sync "$window" key ctrl+a type --delay 100 200
+    file_menu_item "$window" s
+    local expected=" 12 0 5 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 200 0 64 " seen
+    for _ in $(seq 60); do
+        seen="$(od -An -tu1 -j8277 -N27 "$file" | tr -s ' \n' ' ')"
+        [ "$seen" = "$expected" ] && break
+        sleep 0.5
+    done
     close_editor
     wait "$editor"
-    [ "$(od -An -tu1 -j8277 -N27 "$file" | tr -s ' \n' ' ')" = \
-        " 12 0 5 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 200 0 64 " ] ||
-        fail "Open with did not show the save state's values"
+    [ "$seen" = "$expected" ] ||
+        fail "Open with, then Up/Down 200 and Save: bytes 8277-8303 hold$seen, not$expected"
     rm -rf "$state"
+}
+
+# Chooses the item of key $2 in the File menu of the editor's window $1,
+# once the menu shows.
+file_menu_item() {
+    xdotool windowfocus --sync "$1" key alt+f
+    for _ in $(seq 60); do
+        if xdotool search --onlyvisible --name '^quorvane-editor$' >/dev/null 2>&1; then
+            xdotool key "$2"
+            return 0
+        fi
+        sleep 0.25
+    done
+    fail "the editor's File menu did not open"
 }
 
 # What a Windows system holds: the registry of the machine and the user, and
@@ -165,12 +218,67 @@ same_as_before() {
     done
 }
 
+# What a window shows, as a checksum of its picture; empty once it is gone.
+window_look() {
+    xwd -silent -id "$1" >"$STATE/look" 2>/dev/null || return 0
+    md5sum <"$STATE/look" | cut -c1-32
+}
+
+# A window that shows the same for half a second.
+settled() {
+    local id="$1" before now
+    before="$(window_look "$id")"
+    for _ in $(seq 60); do
+        [ -n "$before" ] || fail "$2: the window is gone"
+        sleep 0.5
+        now="$(window_look "$id")"
+        [ "$now" = "$before" ] && return 0
+        before="$now"
+    done
+    fail "$2: the window kept changing"
+}
+
+# Escape in the installer's window, then Yes to "Are you sure you want to
+# quit?" once it shows; returns when the installer's windows are gone.
+quit_setup() {
+    local id question=""
+    id="$(shown_window "$SETUP_TITLE" "the installer's window")"
+    settled "$id" "before Escape"
+    xdotool windowfocus --sync "$id" key Escape
+    for _ in $(seq 120); do
+        question="$(xdotool search --onlyvisible --name "$SETUP_TITLE" 2>/dev/null | grep -vx "$id" | head -1 || true)"
+        [ -n "$question" ] && break
+        sleep 0.25
+    done
+    [ -n "$question" ] || fail "Escape did not ask whether to quit"
+    settled "$question" "the question whether to quit"
+    xdotool windowfocus --sync "$question" key Return
+    for _ in $(seq 120); do
+        xdotool search --onlyvisible --name "$SETUP_TITLE" >/dev/null 2>&1 || return 0
+        sleep 0.25
+    done
+    fail "Yes to the question whether to quit did not close the installer"
+}
+
 # Presses a key in the installer's window (whose title some pages end with a
-# blank) once it shows.
+# blank) once it shows and has settled, then waits until it shows something
+# else (the next page) and has settled again, or has closed; $2 names the
+# step in a complaint.
 setup_key() {
-    local id
-    id="$(shown_window '^Quorvane Save State Editor Setup *$' "the installer's window")"
+    local id before now step="${2:-key $1}"
+    id="$(shown_window "$SETUP_TITLE" "the installer's window")"
+    settled "$id" "$step"
+    before="$(window_look "$id")"
     xdotool windowfocus --sync "$id" key "$1"
+    for _ in $(seq 120); do
+        now="$(window_look "$id")"
+        if [ -z "$now" ] || [ "$now" != "$before" ]; then
+            [ -z "$now" ] || settled "$id" "$step"
+            return 0
+        fi
+        sleep 0.25
+    done
+    fail "$step: the installer's window did not change"
 }
 
 # The registry as reg.exe prints it: in the console's code page.
@@ -231,23 +339,59 @@ uninstall_in_place() {
 }
 
 readonly ELEVATION_REQUIRED=$((740 % 256))
+readonly DIR_NOT_EMPTY=145
+readonly DISK_FULL=112
+readonly INVALID_NAME=123
 
-# A Windows program that holds the file $1 open for reading, sharing it with
-# no writer, until it is ended; made here with the cross compiler.
+# The uninstall command that Apps & features and package managers run
+# silently, exactly as the copy of `mode` registered it, waited for; its exit
+# status. With --no-wait, the Wine programs it started may go on.
+registered_uninstall() {
+    local wait=1
+    [ "$1" = --no-wait ] && { wait=0; shift; }
+    local command status=0
+    command="$(reg_query "$(hive "$1")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor" \
+        /v QuietUninstallString | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')"
+    [ -n "$command" ] || fail "no QuietUninstallString registered"
+    printf '@start /wait "" %s\r\n@exit /b %%errorlevel%%\r\n' "$command" >"$STATE/registered.bat"
+    wine cmd /c "$(winepath -w "$STATE/registered.bat")" || status=$?
+    [ "$wait" = 0 ] || wineserver --wait
+    return "$status"
+}
+
+# The copy's four files, as they are: to see that a failed run changed none.
+copy_files() {
+    local unix
+    unix="$(unix_path "$1")"
+    (cd "$unix" && sha256sum quorvane-editor.exe quorvane-state.exe LICENSE.txt Uninstall.exe)
+}
+
+# A Windows program that holds the file $1 open until it is ended: for
+# reading, sharing it with no writer; with $2 "w", for reading and writing,
+# sharing it with readers and writers but not with its removal. Made here with
+# the cross compiler; returns once the file is held.
 hold_file() {
     [ -f "$STATE/hold.exe" ] || {
         printf '%s\n' '#include <windows.h>' \
             'int wmain(int argc, wchar_t** argv) {' \
-            '    HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);' \
+            '    BOOL write = argc > 2 && argv[2][0] == L'"'"'w'"'"';' \
+            '    HANDLE file = CreateFileW(argv[1], GENERIC_READ | (write ? GENERIC_WRITE : 0),' \
+            '                              FILE_SHARE_READ | (write ? FILE_SHARE_WRITE : 0), NULL, OPEN_EXISTING, 0, NULL);' \
             '    if (file == INVALID_HANDLE_VALUE) return 1;' \
+            '    CloseHandle(CreateFileW(argv[argc - 1], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));' \
             '    Sleep(INFINITE);' \
             '    return 0;' \
             '}' >"$STATE/hold.c"
         x86_64-w64-mingw32-gcc -municode -O2 -o "$STATE/hold.exe" "$STATE/hold.c"
     }
-    wine "$STATE/hold.exe" "$1" &
+    rm -f "$STATE/held"
+    wine "$STATE/hold.exe" "$1" "${2:-r}" "$(winepath -w "$STATE/held")" &
     HOLDER=$!
-    sleep 2
+    for _ in $(seq 60); do
+        [ -f "$STATE/held" ] && return 0
+        sleep 0.5
+    done
+    fail "the file $1 could not be held"
 }
 
 release_file() {
@@ -263,7 +407,7 @@ release_file() {
 # "Open with" work.
 case_current_user() {
     install /S
-    ! xdotool search --name '^Quorvane Save State Editor$' >/dev/null 2>&1 ||
+    ! xdotool search --name "$EDITOR_TITLE" >/dev/null 2>&1 ||
         fail "a silent install started the editor"
     check_installed user "$MINE"
     check_start_menu_entry user
@@ -291,9 +435,7 @@ case_upgrade_while_running() {
     wait "$editor" || true
     wine "$INSTALLER" &
     local setup=$!
-    setup_key Escape
-    sleep 1
-    xdotool key Return  # "Are you sure you want to quit?" Yes
+    quit_setup
     wait "$setup" || true
     check_installed user "$MINE"
     uninstall "$MINE" user
@@ -413,13 +555,19 @@ case_two_copies() {
 # Once the copy is in `dir`: Finish on the last page starts the editor, which
 # is then closed.
 finish_and_run() {
-    for _ in $(seq 60); do
-        [ -f "$(unix_path "$1")/Uninstall.exe" ] && break
-        sleep 1
+    local id
+    # Return does nothing until the work is done and the last page shows.
+    for _ in $(seq 30); do
+        id="$(xdotool search --onlyvisible --name "$SETUP_TITLE" 2>/dev/null | head -1 || true)"
+        [ -n "$id" ] || break
+        settled "$id" "the last page"
+        xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+        for _ in $(seq 20); do
+            xdotool search --onlyvisible --name "$EDITOR_TITLE" >/dev/null 2>&1 && return 0
+            sleep 0.25
+        done
     done
-    sleep 2
-    setup_key Return  # Finish, Run
-    editor_window >/dev/null || fail "the last page did not start the editor"
+    editor_window >/dev/null || fail "Finish on the last page did not start the editor"
 }
 
 # Through its pages with the keyboard: Welcome, License, Users, Folder,
@@ -429,7 +577,6 @@ case_pages() {
     local setup=$!
     for _ in 1 2 3 4; do
         setup_key Return
-        sleep 2
     done
     finish_and_run "$MINE"
     wait "$setup" || true
@@ -448,7 +595,6 @@ case_folder_kept_on_the_pages() {
     local setup=$!
     for key in Return Return Return alt+b Return Return; do  # to Folder, Back, Next, Install
         setup_key "$key"
-        sleep 2
     done
     finish_and_run "$mine"
     wait "$setup" || true
@@ -462,14 +608,14 @@ case_folder_kept_on_the_pages() {
 # and offers no Back: Back would close it with nothing installed.
 case_elevated_has_no_back() {
     wine "$INSTALLER" /ALLUSERS /ELEVATED &
-    local setup=$!
-    setup_key alt+b
-    sleep 2
-    xdotool search --onlyvisible --name '^Quorvane Save State Editor Setup *$' >/dev/null 2>&1 ||
+    local setup=$! id
+    id="$(shown_window "$SETUP_TITLE" "the installer's window")"
+    settled "$id" "the folder page"
+    xdotool windowfocus --sync "$id" key alt+b
+    settled "$id" "the folder page after Back"
+    xdotool search --onlyvisible --name "$SETUP_TITLE" >/dev/null 2>&1 ||
         fail "Back closed the installer started with administrator rights"
-    setup_key Escape
-    sleep 1
-    xdotool key Return  # "Are you sure you want to quit?" Yes
+    quit_setup
     wait "$setup" || true
     wineserver --wait
     same_as_before "a cancelled install for all users"
@@ -482,18 +628,193 @@ case_switches() {
     local said
     said="$(tr -d '\r' <"$STATE/said")"
     for switch in /S /CURRENTUSER /ALLUSERS /D=FOLDER; do
-        grep -qF -- "$switch" <<<"$said" || fail "/? does not tell $switch: $said"
+        grep -qE -- "^  $switch +[a-z]" <<<"$said" || fail "/? does not tell $switch, indented: $said"
     done
     wineserver --wait
     same_as_before "/?"
 }
 
+# A folder that holds the other mode's copy, or files the installer did not
+# put there, is refused before anything changes: uninstalling one copy would
+# take the other's files with it.
+case_folder_with_other_files_refused() {
+    install /S
+    local before status=0
+    before="$(copy_files "$MINE")"
+    install /S /ALLUSERS "/D=$MINE" || status=$?
+    [ "$status" = "$DIR_NOT_EMPTY" ] ||
+        fail "an install for all users into the copy for you ended with $status, not 145"
+    [ "$(copy_files "$MINE")" = "$before" ] || fail "the refused install changed the copy for you"
+    ! wine reg query "HKLM\\${UNINSTALL_KEY}" >/dev/null 2>&1 || fail "the refused install registered a copy"
+    local busy='C:\Busy'
+    mkdir -p "$(unix_path "$busy")"
+    echo notes >"$(unix_path "$busy")/notes.txt"
+    status=0
+    install /S "/D=$busy" || status=$?
+    [ "$status" = "$DIR_NOT_EMPTY" ] || fail "an install into a folder with a file ended with $status, not 145"
+    [ "$(ls "$(unix_path "$busy")")" = notes.txt ] || fail "the refused install wrote into $busy"
+    check_installed user "$MINE"
+    rm -r "$(unix_path "$busy")"
+    uninstall "$MINE" user
+    same_as_before "two refused installs"
+}
+
+# Started by the short (8.3) name of its folder, the uninstaller removes the
+# folder the install made and nothing above it.
+case_short_name_keeps_the_folders_above() {
+    local tools='C:\Games\Tools'
+    mkdir -p "$(unix_path "$tools")"
+    install /S "/D=$tools\Quorvane Editor"
+    check_installed user "$tools\Quorvane Editor"
+    local short
+    # Wine's "for" gives no short names; "dir /x" lists them.
+    short="$(wine cmd /c "dir /x $tools" | tr -d '\r' | sed -n 's/.*<DIR> *\([^ ]*~[^ ]*\) *Quorvane Editor$/\1/p')"
+    [ -n "$short" ] || fail "no short name for the folder $tools\Quorvane Editor"
+    uninstall_program "$tools\\$short\\Uninstall.exe" user
+    [ ! -e "$(unix_path "$tools")/Quorvane Editor" ] || fail "the folder of the copy stayed"
+    [ -d "$(unix_path "$tools")" ] || fail "the uninstaller removed $tools, which was there before"
+    rm -r "$(unix_path 'C:\Games')"
+    same_as_before "an uninstall by the short name"
+}
+
+# A file that another program holds open (for writing, not sharing its
+# removal): the uninstaller removes nothing, says so with a code, and keeps
+# the entry; once it is let go, everything goes.
+case_held_file_removes_nothing() {
+    install /S
+    local before status file
+    before="$(copy_files "$MINE")"
+    for file in LICENSE.txt quorvane-state.exe; do
+        hold_file "$MINE\\$file" w
+        status=0
+        registered_uninstall --no-wait user || status=$?
+        release_file
+        [ "$status" = 32 ] || fail "an uninstall with $file held ended with $status, not 32"
+        [ "$(copy_files "$MINE")" = "$before" ] || fail "an uninstall with $file held removed files"
+        check_installed user "$MINE"
+    done
+    registered_uninstall user || fail "the registered uninstall ended with $?"
+    same_as_before "an uninstall once the files were let go"
+}
+
+# Not enough room on the drive: refused before anything is written.
+case_nearly_full_drive() {
+    local small="$STATE/small"
+    mkdir -p "$small"
+    mount -t tmpfs -o size=8m tmpfs "$small" || fail "no small drive could be made (needs root)"
+    ln -s "$small" "$WINEPREFIX/dosdevices/r:"
+    local status=0
+    install /S '/D=R:\QV' || status=$?
+    rm "$WINEPREFIX/dosdevices/r:"
+    local written
+    written="$(find "$small" -mindepth 1)"
+    umount "$small"
+    [ "$status" = "$DISK_FULL" ] || fail "an install onto a full drive ended with $status, not 112"
+    [ -z "$written" ] || fail "an install onto a full drive wrote: $written"
+    same_as_before "an install onto a full drive"
+}
+
+# An upgrade that fails while it writes changes nothing: the copy as it was,
+# registered as it was. (A file where its new files are first written
+# makes the writing fail.)
+case_failed_upgrade_changes_nothing() {
+    install /S
+    local before registry status=0
+    before="$(copy_files "$MINE")"
+    registry="$(reg_query "HKCU\\${UNINSTALL_KEY}")"
+    echo blocker >"$(unix_path "$MINE")/~quorvane-setup.new"
+    install /S || status=$?
+    rm "$(unix_path "$MINE")/~quorvane-setup.new"
+    [ "$status" != 0 ] || fail "an upgrade that could not write said it was done"
+    [ "$(copy_files "$MINE")" = "$before" ] || fail "a failed upgrade changed the copy"
+    [ "$(reg_query "HKCU\\${UNINSTALL_KEY}")" = "$registry" ] || fail "a failed upgrade changed the entry"
+    [ "$(ls -A "$(unix_path "$MINE")" | sort | tr '\n' ' ')" = "LICENSE.txt Uninstall.exe quorvane-editor.exe quorvane-state.exe " ] ||
+        fail "a failed upgrade left files: $(ls -A "$(unix_path "$MINE")")"
+    check_installed user "$MINE"
+    uninstall "$MINE" user
+    same_as_before "a failed upgrade"
+}
+
+# The registered silent uninstall waits for the work and returns its code:
+# 5 while the editor runs, 740 when the rights are refused, 0 once done.
+case_registered_uninstall_exit_codes() {
+    install /S
+    local editor status=0
+    wine "$(unix_path "$MINE")/quorvane-editor.exe" &
+    editor=$!
+    editor_window >/dev/null
+    registered_uninstall --no-wait user || status=$?
+    [ "$status" = 5 ] || fail "the registered uninstall while the editor ran ended with $status, not 5"
+    check_installed user "$MINE"
+    close_editor
+    wait "$editor" || true
+    registered_uninstall user || fail "the registered uninstall ended with $?"
+    same_as_before "the registered uninstall"
+    install /S /ALLUSERS
+    status=0
+    QUORVANE_SETUP_STANDARD_USER=refused registered_uninstall all || status=$?
+    [ "$status" = "$ELEVATION_REQUIRED" ] ||
+        fail "the registered uninstall with the rights refused ended with $status, not 740"
+    check_installed all "$ALL"
+    QUORVANE_SETUP_STANDARD_USER=1 registered_uninstall all || fail "the registered uninstall ended with $?"
+    same_as_before "the registered uninstall for all users"
+}
+
+# /D= with forward slashes is the same folder; a name that is no folder's is
+# refused with a code, never replaced by the default.
+case_folder_with_slashes() {
+    install /S '/D=C:/FwdA/FwdB/QV'
+    check_installed user 'C:\FwdA\FwdB\QV'
+    uninstall 'C:\FwdA\FwdB\QV' user
+    local status=0
+    install /S '/D=relative\QV' || status=$?
+    [ "$status" = "$INVALID_NAME" ] || fail "/D=relative\\QV ended with $status, not 123"
+    same_as_before "installs into folders written with slashes"
+}
+
+# A silent install for all users by a standard user asks for the rights, as
+# the uninstaller does: given, it installs; refused, it installs nothing.
+case_silent_all_users_asks() {
+    QUORVANE_SETUP_STANDARD_USER=1 install /S /ALLUSERS
+    check_installed all "$ALL"
+    uninstall "$ALL" all
+    local status=0
+    QUORVANE_SETUP_STANDARD_USER=refused install /S /ALLUSERS || status=$?
+    [ "$status" = "$ELEVATION_REQUIRED" ] || fail "refused, a silent install for all users ended with $status, not 740"
+    same_as_before "silent installs for all users by a standard user"
+}
+
+# The copy's editor started through another drive letter mapped onto its
+# folder (as subst maps one) is the copy's editor running.
+case_editor_through_another_drive() {
+    install /S
+    ln -s "$(unix_path "$MINE")" "$WINEPREFIX/dosdevices/s:"
+    local editor status=0
+    wine 'S:\quorvane-editor.exe' &
+    editor=$!
+    editor_window >/dev/null
+    registered_uninstall --no-wait user || status=$?
+    close_editor
+    wait "$editor" || true
+    rm "$WINEPREFIX/dosdevices/s:"
+    [ "$status" = 5 ] || fail "an uninstall while the editor ran from S: ended with $status, not 5"
+    check_installed user "$MINE"
+    uninstall "$MINE" user
+    same_as_before "the editor through another drive letter"
+}
+
+for mode in user all; do
+    ! wine reg query "$(hive "$mode")\\${UNINSTALL_KEY}" >/dev/null 2>&1 ||
+        fail "this Wine prefix holds a copy already ($mode): the cases need one without"
+done
 snapshot "$STATE/before"
 MINE="$(install_dir user)"
 ALL="$(install_dir all)"
 for name in $(declare -F | sed -n 's/^declare -f case_//p'); do
     [ -n "${ONLY:-}" ] && [[ "$name" != *"$ONLY"* ]] && continue
+    CASE="$name"
     "case_$name"
     echo "installer: $name"
 done
+CASE=end
 echo "installer: every case held"
