@@ -40,16 +40,20 @@ INSTALLER="$STATE/$(basename "$1")"
 cp "$1" "$INSTALLER"
 # Names beyond ASCII reach Wine as they are.
 export LC_ALL=C.UTF-8
+# Wine mirrors Start-menu shortcuts into this machine's menus, and forgets
+# them only at its next start: no Windows has that, and it would litter the
+# account that runs the check.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 unset SOURCE
 
 # The X window whose title matches $1 once it shows (a minute at most); $2
 # names it in the complaint when it does not.
 shown_window() {
     local id i
-    for i in $(seq 60); do
+    for i in $(seq 240); do
         id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
         [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 1
+        sleep 0.25
     done
     echo "installer: $CASE: $2 did not appear" >&2
     return 1
@@ -204,11 +208,18 @@ file_menu_item() {
 
 # What a Windows system holds: the registry of the machine and the user, and
 # the files on drive C outside Windows' own folder and the temporary files.
+# The registry is read from Wine's files (reg.exe takes seconds for it), which
+# hold all of it once Wine has ended; without the times keys were written.
 snapshot() {
-    wine reg query 'HKLM\Software' /s | tr -d '\r' >"$1.machine"
-    wine reg query 'HKCU\Software' /s | tr -d '\r' >"$1.user"
+    timeout 120 wineserver --wait || fail "Wine programs still ran when the system was to be compared"
+    software_keys "$WINEPREFIX/system.reg" >"$1.machine"
+    software_keys "$WINEPREFIX/user.reg" >"$1.user"
     (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print |
         sort) >"$1.files"
+}
+
+software_keys() {
+    awk '/^\[/ { keep = /^\[Software\\\\/; sub(/\] [0-9]+$/, "]") } /^#time=/ { next } keep' "$1"
 }
 
 same_as_before() {
@@ -296,7 +307,7 @@ install() {
     return "$status"
 }
 
-# The uninstaller runs on from a copy of itself: done once its entry is gone.
+# The uninstaller runs on from a copy of itself: done once every Wine program has ended.
 uninstall() { uninstall_program "$(unix_path "$1")/Uninstall.exe" "$2"; }
 
 # The same for the uninstaller named as Wine takes it (a Windows path, short
@@ -305,11 +316,8 @@ uninstall_program() {
     local key
     key="$(hive "$2")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor"
     wine "$1" /S
-    for _ in $(seq 60); do
-        wine reg query "$key" >/dev/null 2>&1 || break
-        sleep 1
-    done
     wineserver --wait
+    ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller $1 left the copy registered"
 }
 
 
@@ -813,8 +821,9 @@ ALL="$(install_dir all)"
 for name in $(declare -F | sed -n 's/^declare -f case_//p'); do
     [ -n "${ONLY:-}" ] && [[ "$name" != *"$ONLY"* ]] && continue
     CASE="$name"
+    SECONDS=0
     "case_$name"
-    echo "installer: $name"
+    echo "installer: $name ($SECONDS s)"
 done
 CASE=end
 echo "installer: every case held"
