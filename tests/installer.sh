@@ -133,9 +133,16 @@ check_installed() {
         [ -f "$unix/$file" ] || fail "$file is missing in $dir"
     done
     [ -f "$menu/Quorvane Save State Editor.lnk" ] || fail "no Start-menu entry"
-    # One look at the classes: every wine call starts Wine anew.
+    # The keys at one go: every wine call starts Wine anew, and all of the
+    # machine's classes take seconds.
     local registered
-    registered="$(reg_query "$classes" /s)"
+    {
+        printf '@reg query "%s\\QuorvaneEditor.SaveState" /s\r\n' "$classes"
+        for digit in 0 1 2 3 4 5 6 7 8 9; do
+            printf '@reg query "%s\\.st%s\\OpenWithProgids"\r\n' "$classes" "$digit"
+        done
+    } >"$STATE/classes.bat"
+    registered="$(wine cmd /c "$(winepath -w "$STATE/classes.bat")" 2>/dev/null | tr -d '\r' | iconv -f CP437 -t UTF-8)" || true
     grep -qF "$dir\\quorvane-editor.exe\" \"%1\"" <<<"$registered" || fail "no open command"
     local long=HKEY_CURRENT_USER
     [ "$mode" = all ] && long=HKEY_LOCAL_MACHINE
