@@ -16,7 +16,7 @@ set -Eeuo pipefail
 CASE=setup
 # A command that fails where no check names it: the case and the step.
 trap 'echo "installer: $CASE: this step failed with status $?: $BASH_COMMAND (line $LINENO)" >&2' ERR
-SOURCE="$(winepath -w "$1" 2>/dev/null)" || { echo "installer: no installer given" >&2; exit 2; }
+[ -f "${1:-}" ] || { echo "installer: no installer given" >&2; exit 2; }
 VERSION="$2"
 STATE="$(mktemp -d)"
 # After a failed case, the copies it left are removed, so that the next run
@@ -31,6 +31,12 @@ leave() {
         done
         umount "$STATE/small" 2>/dev/null || true
         rm -f "$WINEPREFIX/dosdevices/r:" "$WINEPREFIX/dosdevices/s:"
+        # And whatever else the case left on drive C (folders it made).
+        if grep -qx './users' "$STATE/before.files" 2>/dev/null; then
+            drive_c_files | comm -13 "$STATE/before.files" - | while IFS= read -r path; do
+                rm -rf "${WINEPREFIX:?}/drive_c/$path"
+            done
+        fi
     fi
     rm -rf "$STATE"
 }
@@ -44,7 +50,6 @@ export LC_ALL=C.UTF-8
 # them only at its next start: no Windows has that, and it would litter the
 # account that runs the check.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
-unset SOURCE
 
 # The X window whose title matches $1 once it shows (a minute at most); $2
 # names it in the complaint when it does not.
@@ -221,8 +226,11 @@ snapshot() {
     timeout 120 wineserver --wait || fail "Wine programs still ran when the system was to be compared"
     software_keys "$WINEPREFIX/system.reg" >"$1.machine"
     software_keys "$WINEPREFIX/user.reg" >"$1.user"
-    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print |
-        sort) >"$1.files"
+    drive_c_files >"$1.files"
+}
+
+drive_c_files() {
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort)
 }
 
 software_keys() {
