@@ -85,10 +85,34 @@ close_editor() {
     return 1
 }
 
+# Starts the editor $1 (as Wine takes it) and returns once its window shows.
+start_editor() {
+    wine "$1" &
+    EDITOR_PID=$!
+    editor_window >/dev/null
+}
+
+# Closes the editor start_editor started.
+stop_editor() {
+    close_editor
+    wait "$EDITOR_PID" || true
+}
+
 readonly UNINSTALL_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\quorvane-editor'
 
 # A Windows path as Unix sees it in the Wine prefix.
-unix_path() { winepath -u "$1" 2>/dev/null; }
+# Paths are turned from Windows to Unix and back here, not by winepath: it is
+# a Wine program, and one of them fails now and then (seen in CI) while
+# another Wine is ending. Drive letters are links in dosdevices; Z: is /.
+unix_path() {
+    local drive="${1:0:1}" rest="${1:2}"
+    printf '%s/dosdevices/%s:%s\n' "$WINEPREFIX" "${drive,,}" "${rest//\\//}"
+}
+windows_path() {
+    local path
+    path="$(realpath -m "$1")"
+    printf 'Z:%s\n' "${path//\//\\}"
+}
 
 # The registry hive and folders of an install for the current user (user) or
 # for all users (all).
@@ -147,7 +171,7 @@ check_installed() {
             printf '@reg query "%s\\.st%s\\OpenWithProgids"\r\n' "$classes" "$digit"
         done
     } >"$STATE/classes.bat"
-    registered="$(wine cmd /c "$(winepath -w "$STATE/classes.bat")" 2>/dev/null | tr -d '\r' | iconv -f CP437 -t UTF-8)" || true
+    registered="$(wine cmd /c "$(windows_path "$STATE/classes.bat")" 2>/dev/null | tr -d '\r' | iconv -f CP437 -t UTF-8)" || true
     grep -qF "$dir\\quorvane-editor.exe\" \"%1\"" <<<"$registered" || fail "no open command"
     local long=HKEY_CURRENT_USER
     [ "$mode" = all ] && long=HKEY_LOCAL_MACHINE
@@ -175,7 +199,7 @@ check_open_with() {
     state="$(mktemp -d)"
     file="$state/slot.st3"
     head -c 9000 /dev/zero >"$file"
-    wine "$2" set "$(winepath -w "$file")" --level 12 --lives 5 --shots 7 --up-down 128 --left-right 64
+    wine "$2" set "$(windows_path "$file")" --level 12 --lives 5 --shots 7 --up-down 128 --left-right 64
     command="$(wine reg query "$(hive "$1")\\Software\\Classes\\QuorvaneEditor.SaveState\\shell\\open\\command" /ve |
         tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')"
     eval "args=($command)"
@@ -183,7 +207,7 @@ check_open_with() {
     inotifywait -e close_nowrite -t 60 "$file" >/dev/null 2>"$state/watch" &
     local watch=$!
     until grep -q 'Watches established' "$state/watch"; do sleep 0.1; done
-    wine "${args[0]}" "${args[1]/\%1/$(winepath -w "$file")}" &
+    wine "${args[0]}" "${args[1]/\%1/$(windows_path "$file")}" &
     local editor=$!
     window="$(editor_window)"
     wait "$watch" || fail "Open with: the editor did not read the save state"
@@ -317,7 +341,7 @@ install() {
     local status=0 wait=1
     [ "$1" = --no-wait ] && { wait=0; shift; }
     # cmd waits for a window program, and hands on its status, only so.
-    wine cmd /c "start /wait $(winepath -w "$INSTALLER") $*" || status=$?
+    wine cmd /c "start /wait $(windows_path "$INSTALLER") $*" || status=$?
     [ "$wait" = 0 ] || wineserver --wait
     return "$status"
 }
@@ -346,7 +370,7 @@ run_waiting() {
     local program="$1"
     shift
     printf '@start /wait "" "%s" %s\r\n@exit /b %%errorlevel%%\r\n' "$program" "$*" >"$STATE/run.bat"
-    wine cmd /c "$(winepath -w "$STATE/run.bat")" || status=$?
+    wine cmd /c "$(windows_path "$STATE/run.bat")" || status=$?
     [ "$wait" = 0 ] || wineserver --wait
     return "$status"
 }
@@ -377,7 +401,7 @@ registered_uninstall() {
         /v QuietUninstallString | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')"
     [ -n "$command" ] || fail "no QuietUninstallString registered"
     printf '@start /wait "" %s\r\n@exit /b %%errorlevel%%\r\n' "$command" >"$STATE/registered.bat"
-    wine cmd /c "$(winepath -w "$STATE/registered.bat")" || status=$?
+    wine cmd /c "$(windows_path "$STATE/registered.bat")" || status=$?
     [ "$wait" = 0 ] || wineserver --wait
     return "$status"
 }
@@ -408,7 +432,7 @@ hold_file() {
         x86_64-w64-mingw32-gcc -municode -O2 -o "$STATE/hold.exe" "$STATE/hold.c"
     }
     rm -f "$STATE/held"
-    wine "$STATE/hold.exe" "$1" "${2:-r}" "$(winepath -w "$STATE/held")" &
+    wine "$STATE/hold.exe" "$1" "${2:-r}" "$(windows_path "$STATE/held")" &
     HOLDER=$!
     for _ in $(seq 60); do
         [ -f "$STATE/held" ] && return 0
@@ -443,19 +467,16 @@ case_current_user() {
 # the first page leaves the copy as it was.
 case_upgrade_while_running() {
     install /S
-    local editor before
+    local before
     before="$(sha256sum "$(unix_path "$MINE")/quorvane-editor.exe")"
-    wine "$(unix_path "$MINE")/quorvane-editor.exe" &
-    editor=$!
-    editor_window >/dev/null
+    start_editor "$(unix_path "$MINE")/quorvane-editor.exe"
     local status=0
     install --no-wait /S || status=$?
     [ "$status" = 5 ] || fail "an upgrade while the editor ran ended with $status, not 5"
     [ "$(sha256sum "$(unix_path "$MINE")/quorvane-editor.exe")" = "$before" ] ||
         fail "an upgrade changed the copy of a running editor"
     check_installed user "$MINE"
-    close_editor
-    wait "$editor" || true
+    stop_editor
     wine "$INSTALLER" &
     local setup=$!
     quit_setup
@@ -469,10 +490,8 @@ case_upgrade_while_running() {
 # never says it is done when it is not.
 case_uninstall_while_running() {
     install /S
-    local editor status=0
-    wine "$(unix_path "$MINE")/quorvane-editor.exe" &
-    editor=$!
-    editor_window >/dev/null
+    local status=0
+    start_editor "$(unix_path "$MINE")/quorvane-editor.exe"
     uninstall_in_place --no-wait "$MINE" /S || status=$?
     [ "$status" = 5 ] || fail "a silent uninstall while the editor ran ended with $status, not 5"
     check_installed user "$MINE"
@@ -484,8 +503,7 @@ case_uninstall_while_running() {
     xdotool windowfocus --sync "$id" key Escape
     wait "$setup" || true
     check_installed user "$MINE"
-    close_editor
-    wait "$editor" || true
+    stop_editor
     uninstall "$MINE" user
     same_as_before "the uninstaller once the editor was closed"
 }
@@ -543,7 +561,7 @@ case_uninstall_by_short_name() {
     install /S /ALLUSERS
     local short
     printf '@for %%%%I in ("%s\\Uninstall.exe") do @echo %%%%~sI\r\n' "$ALL" >"$STATE/short.bat"
-    wine cmd /c "$(winepath -w "$STATE/short.bat")" >"$STATE/short" 2>/dev/null
+    wine cmd /c "$(windows_path "$STATE/short.bat")" >"$STATE/short" 2>/dev/null
     short="$(tr -d '\r' <"$STATE/short")"
     [[ "$short" == *~* ]] || fail "no short name for $ALL\\Uninstall.exe: $short"
     uninstall_program "$short" all
@@ -613,8 +631,8 @@ case_pages() {
 # Next; and there it goes.
 case_folder_kept_on_the_pages() {
     local mine='C:\Mine\QV'
-    printf '@start /wait "" "%s" /D=%s\r\n' "$(winepath -w "$INSTALLER")" "$mine" >"$STATE/pages.bat"
-    wine cmd /c "$(winepath -w "$STATE/pages.bat")" &
+    printf '@start /wait "" "%s" /D=%s\r\n' "$(windows_path "$INSTALLER")" "$mine" >"$STATE/pages.bat"
+    wine cmd /c "$(windows_path "$STATE/pages.bat")" &
     local setup=$!
     for key in Return Return Return alt+b Return Return; do  # to Folder, Back, Next, Install
         setup_key "$key"
@@ -762,15 +780,12 @@ case_failed_upgrade_changes_nothing() {
 # 5 while the editor runs, 740 when the rights are refused, 0 once done.
 case_registered_uninstall_exit_codes() {
     install /S
-    local editor status=0
-    wine "$(unix_path "$MINE")/quorvane-editor.exe" &
-    editor=$!
-    editor_window >/dev/null
+    local status=0
+    start_editor "$(unix_path "$MINE")/quorvane-editor.exe"
     registered_uninstall --no-wait user || status=$?
     [ "$status" = 5 ] || fail "the registered uninstall while the editor ran ended with $status, not 5"
     check_installed user "$MINE"
-    close_editor
-    wait "$editor" || true
+    stop_editor
     registered_uninstall user || fail "the registered uninstall ended with $?"
     same_as_before "the registered uninstall"
     install /S /ALLUSERS
@@ -812,13 +827,10 @@ case_silent_all_users_asks() {
 case_editor_through_another_drive() {
     install /S
     ln -s "$(unix_path "$MINE")" "$WINEPREFIX/dosdevices/s:"
-    local editor status=0
-    wine 'S:\quorvane-editor.exe' &
-    editor=$!
-    editor_window >/dev/null
+    local status=0
+    start_editor 'S:\quorvane-editor.exe'
     registered_uninstall --no-wait user || status=$?
-    close_editor
-    wait "$editor" || true
+    stop_editor
     rm "$WINEPREFIX/dosdevices/s:"
     [ "$status" = 5 ] || fail "an uninstall while the editor ran from S: ended with $status, not 5"
     check_installed user "$MINE"
