@@ -11,7 +11,7 @@
 #
 # tests/installer.sh INSTALLER VERSION    with WINEPREFIX and DISPLAY set, as
 # scripts/build-windows.sh sets them; ONLY=case runs the cases whose names
-# hold it.
+# hold it; SHOT=FILE keeps a picture of the screen (xwd) as a case fails.
 set -Eeuo pipefail
 CASE=setup
 # A command that fails where no check names it: the case and the step.
@@ -85,11 +85,12 @@ close_editor() {
     return 1
 }
 
-# Starts the editor $1 (as Wine takes it) and returns once its window shows.
+# Starts the editor $1 (as Wine takes it) with the arguments after it, and
+# returns once its window (EDITOR_WINDOW) shows.
 start_editor() {
-    wine "$1" &
+    wine "$@" &
     EDITOR_PID=$!
-    editor_window >/dev/null
+    EDITOR_WINDOW="$(editor_window)"
 }
 
 # Closes the editor start_editor started.
@@ -135,7 +136,7 @@ fail() { echo "installer: $CASE: $*" >&2; [ -z "${SHOT:-}" ] || xwd -silent -roo
 # Apps & features: what Windows lists for the program, with the types it reads.
 check_uninstall_entry() {
     local mode="$1" dir="$2" entry
-    entry="$(reg_query "$(hive "$mode")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor")"
+    entry="$(reg_query "$(hive "$mode")\\${UNINSTALL_KEY}")"
     for line in "DisplayName    REG_SZ    Quorvane Save State Editor" \
         "DisplayVersion    REG_SZ    ${VERSION}" \
         "Publisher    REG_SZ    Quorvane Save State Editor developers" \
@@ -195,7 +196,7 @@ check_start_menu_entry() {
 # into and saved from the window, the file then holds every value the window
 # showed, with the one typed.
 check_open_with() {
-    local command args state file window
+    local command args state file
     state="$(mktemp -d)"
     file="$state/slot.st3"
     head -c 9000 /dev/zero >"$file"
@@ -207,14 +208,12 @@ check_open_with() {
     inotifywait -e close_nowrite -t 60 "$file" >/dev/null 2>"$state/watch" &
     local watch=$!
     until grep -q 'Watches established' "$state/watch"; do sleep 0.1; done
-    wine "${args[0]}" "${args[1]/\%1/$(windows_path "$file")}" &
-    local editor=$!
-    window="$(editor_window)"
+    start_editor "${args[0]}" "${args[1]/\%1/$(windows_path "$file")}"
     wait "$watch" || fail "Open with: the editor did not read the save state"
-    settled "$window" "Open with"
+    settled "$EDITOR_WINDOW" "Open with"
     # Up/Down, where the window starts; then File > Save.
-    xdotool windowfocus --sync "$window" key ctrl+a type --delay 100 200
-    file_menu_item "$window" s
+    xdotool windowfocus --sync "$EDITOR_WINDOW" key ctrl+a type --delay 100 200
+    file_menu_item "$EDITOR_WINDOW" s
     local expected=" 12 0 5 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 200 0 64 " seen
     for _ in $(seq 60); do
         seen="$(od -An -tu1 -j8277 -N27 "$file" | tr -s ' \n' ' ')"
@@ -222,7 +221,7 @@ check_open_with() {
         sleep 0.5
     done
     close_editor
-    wait "$editor"
+    wait "$EDITOR_PID"
     [ "$seen" = "$expected" ] ||
         fail "Open with, then Up/Down 200 and Save: bytes 8277-8303 hold$seen, not$expected"
     rm -rf "$state"
@@ -353,7 +352,7 @@ uninstall() { uninstall_program "$(unix_path "$1")/Uninstall.exe" "$2"; }
 # names and all) and the mode of its copy.
 uninstall_program() {
     local key
-    key="$(hive "$2")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor"
+    key="$(hive "$2")\\${UNINSTALL_KEY}"
     wine "$1" /S
     wineserver --wait
     ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller $1 left the copy registered"
@@ -365,11 +364,20 @@ uninstall_program() {
 # 256: 740 is 228).
 # Without --no-wait, it also waits for every Wine program to end.
 run_waiting() {
-    local status=0 wait=1
-    [ "$1" = --no-wait ] && { wait=0; shift; }
+    local wait=()
+    [ "$1" = --no-wait ] && { wait=(--no-wait); shift; }
     local program="$1"
     shift
-    printf '@start /wait "" "%s" %s\r\n@exit /b %%errorlevel%%\r\n' "$program" "$*" >"$STATE/run.bat"
+    run_command_line "${wait[@]}" "\"$program\" $*"
+}
+
+# Runs a command line (a program and its switches, quoted as typed) as a
+# batch file would, waiting for it; its exit status. Without --no-wait, it
+# also waits for every Wine program to end.
+run_command_line() {
+    local status=0 wait=1
+    [ "$1" = --no-wait ] && { wait=0; shift; }
+    printf '@start /wait "" %s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$STATE/run.bat"
     wine cmd /c "$(windows_path "$STATE/run.bat")" || status=$?
     [ "$wait" = 0 ] || wineserver --wait
     return "$status"
@@ -394,16 +402,12 @@ readonly INVALID_NAME=123
 # silently, exactly as the copy of `mode` registered it, waited for; its exit
 # status. With --no-wait, the Wine programs it started may go on.
 registered_uninstall() {
-    local wait=1
-    [ "$1" = --no-wait ] && { wait=0; shift; }
-    local command status=0
-    command="$(reg_query "$(hive "$1")\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor" \
-        /v QuietUninstallString | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')"
+    local wait=()
+    [ "$1" = --no-wait ] && { wait=(--no-wait); shift; }
+    local command
+    command="$(reg_query "$(hive "$1")\\${UNINSTALL_KEY}" /v QuietUninstallString | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')"
     [ -n "$command" ] || fail "no QuietUninstallString registered"
-    printf '@start /wait "" %s\r\n@exit /b %%errorlevel%%\r\n' "$command" >"$STATE/registered.bat"
-    wine cmd /c "$(windows_path "$STATE/registered.bat")" || status=$?
-    [ "$wait" = 0 ] || wineserver --wait
-    return "$status"
+    run_command_line "${wait[@]}" "$command"
 }
 
 # The copy's four files, as they are: to see that a failed run changed none.
