@@ -86,11 +86,28 @@ close_editor() {
 }
 
 # Starts the editor $1 (as Wine takes it) with the arguments after it, and
-# returns once its window (EDITOR_WINDOW) shows.
+# returns once its window (EDITOR_WINDOW) shows. Now and then (seen once)
+# Wine's desktop process fails to start, and then no program can make a
+# window: Qt says "Failed to create platform window". The editor is then ended
+# and started again.
 start_editor() {
-    wine "$@" &
-    EDITOR_PID=$!
-    EDITOR_WINDOW="$(editor_window)"
+    local try
+    for try in 1 2 3; do
+        : >"$STATE/editor.err"
+        wine "$@" 2> >(tee -a "$STATE/editor.err" >&2) &
+        EDITOR_PID=$!
+        for _ in $(seq 240); do
+            EDITOR_WINDOW="$(xdotool search --onlyvisible --name "$EDITOR_TITLE" 2>/dev/null | head -n 1)" || true
+            [ -n "$EDITOR_WINDOW" ] && return 0
+            grep -q 'Failed to create platform window' "$STATE/editor.err" && break
+            sleep 0.25
+        done
+        grep -q 'Failed to create platform window' "$STATE/editor.err" || fail "the editor's window did not appear"
+        echo "installer: $CASE: Wine could not make the editor's window (try $try of 3)" >&2
+        kill -KILL "$EDITOR_PID" 2>/dev/null || true
+        wait "$EDITOR_PID" || true
+    done
+    fail "Wine could not make the editor's window"
 }
 
 # Closes the editor start_editor started.
@@ -330,6 +347,23 @@ setup_key() {
     fail "$step: the installer's window did not change"
 }
 
+# cmd /c with this command line; its exit status. Now and then (seen once in
+# CI) Wine's cmd cannot start start.exe at all: it says "File not found." and
+# ends with 9009, which the shell sees as 49. Nothing of ours ran then (the
+# installer never ends with 49), so the command line is run again.
+readonly NOT_STARTED=$((9009 % 256))
+wine_cmd() {
+    local status try
+    for try in 1 2 3; do
+        status=0
+        wine cmd /c "$1" || status=$?
+        [ "$status" = "$NOT_STARTED" ] || return "$status"
+        echo "installer: $CASE: Wine's cmd could not start a program (try $try of 3)" >&2
+        sleep 1
+    done
+    return "$status"
+}
+
 # The registry as reg.exe prints it: in the console's code page.
 reg_query() { wine reg query "$@" | tr -d '\r' | iconv -f CP437 -t UTF-8; }
 
@@ -340,7 +374,7 @@ install() {
     local status=0 wait=1
     [ "$1" = --no-wait ] && { wait=0; shift; }
     # cmd waits for a window program, and hands on its status, only so.
-    wine cmd /c "start /wait $(windows_path "$INSTALLER") $*" || status=$?
+    wine_cmd "start /wait $(windows_path "$INSTALLER") $*" || status=$?
     [ "$wait" = 0 ] || wineserver --wait
     return "$status"
 }
@@ -378,7 +412,7 @@ run_command_line() {
     local status=0 wait=1
     [ "$1" = --no-wait ] && { wait=0; shift; }
     printf '@start /wait "" %s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$STATE/run.bat"
-    wine cmd /c "$(windows_path "$STATE/run.bat")" || status=$?
+    wine_cmd "$(windows_path "$STATE/run.bat")" || status=$?
     [ "$wait" = 0 ] || wineserver --wait
     return "$status"
 }
@@ -636,7 +670,7 @@ case_pages() {
 case_folder_kept_on_the_pages() {
     local mine='C:\Mine\QV'
     printf '@start /wait "" "%s" /D=%s\r\n' "$(windows_path "$INSTALLER")" "$mine" >"$STATE/pages.bat"
-    wine cmd /c "$(windows_path "$STATE/pages.bat")" &
+    wine_cmd "$(windows_path "$STATE/pages.bat")" &
     local setup=$!
     for key in Return Return Return alt+b Return Return; do  # to Folder, Back, Next, Install
         setup_key "$key"
