@@ -86,7 +86,7 @@ close_editor() {
 }
 
 # Starts the editor $1 (as Wine takes it) with the arguments after it, and
-# returns once its window (EDITOR_WINDOW) shows. Now and then (seen once)
+# returns once its window (EDITOR_WINDOW) shows. Now and then
 # Wine's desktop process fails to start, and then no program can make a
 # window: Qt says "Failed to create platform window". The editor is then ended
 # and started again.
@@ -347,7 +347,7 @@ setup_key() {
     fail "$step: the installer's window did not change"
 }
 
-# cmd /c with this command line; its exit status. Now and then (seen once in
+# cmd /c with this command line; its exit status. Now and then (seen in
 # CI) Wine's cmd cannot start start.exe at all: it says "File not found." and
 # ends with 9009, which the shell sees as 49. Nothing of ours ran then (the
 # installer never ends with 49), so the command line is run again.
