@@ -347,20 +347,23 @@ setup_key() {
     fail "$step: the installer's window did not change"
 }
 
-# cmd /c with this command line; its exit status. Now and then (seen in
-# CI) Wine's cmd cannot start start.exe at all: it says "File not found." and
-# ends with 9009, which the shell sees as 49. Nothing of ours ran then (the
-# installer never ends with 49), so the command line is run again.
+# cmd /c with this command line; its exit status. Without --no-wait, it also
+# waits for every Wine program to end. Now and then (seen in CI) Wine's cmd
+# cannot start start.exe at all: it says "File not found." and ends with
+# 9009, which the shell sees as 49. Nothing of ours ran then (the installer
+# never ends with 49), so the command line is run again.
 readonly NOT_STARTED=$((9009 % 256))
 wine_cmd() {
-    local status try
+    local status try wait=1
+    [ "$1" = --no-wait ] && { wait=0; shift; }
     for try in 1 2 3; do
         status=0
         wine cmd /c "$1" || status=$?
-        [ "$status" = "$NOT_STARTED" ] || return "$status"
+        [ "$status" = "$NOT_STARTED" ] || break
         echo "installer: $CASE: Wine's cmd could not start a program (try $try of 3)" >&2
         sleep 1
     done
+    [ "$wait" = 0 ] || wineserver --wait
     return "$status"
 }
 
@@ -371,12 +374,10 @@ reg_query() { wine reg query "$@" | tr -d '\r' | iconv -f CP437 -t UTF-8; }
 # folder after /D= is not quoted, spaces and all); its exit status. Without
 # --no-wait it waits for every Wine program to end.
 install() {
-    local status=0 wait=1
-    [ "$1" = --no-wait ] && { wait=0; shift; }
+    local wait=()
+    [ "$1" = --no-wait ] && { wait=(--no-wait); shift; }
     # cmd waits for a window program, and hands on its status, only so.
-    wine_cmd "start /wait $(windows_path "$INSTALLER") $*" || status=$?
-    [ "$wait" = 0 ] || wineserver --wait
-    return "$status"
+    wine_cmd "${wait[@]}" "start /wait $(windows_path "$INSTALLER") $*"
 }
 
 # The uninstaller runs on from a copy of itself: done once every Wine program has ended.
@@ -409,12 +410,10 @@ run_waiting() {
 # batch file would, waiting for it; its exit status. Without --no-wait, it
 # also waits for every Wine program to end.
 run_command_line() {
-    local status=0 wait=1
-    [ "$1" = --no-wait ] && { wait=0; shift; }
+    local wait=()
+    [ "$1" = --no-wait ] && { wait=(--no-wait); shift; }
     printf '@start /wait "" %s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$STATE/run.bat"
-    wine_cmd "$(windows_path "$STATE/run.bat")" || status=$?
-    [ "$wait" = 0 ] || wineserver --wait
-    return "$status"
+    wine_cmd "${wait[@]}" "$(windows_path "$STATE/run.bat")"
 }
 
 # The uninstaller of the copy in `dir` run in place (_?=), so that it is the
@@ -631,8 +630,8 @@ case_two_copies() {
     same_as_before "two copies, each uninstalled"
 }
 
-# Once the copy is in `dir`: Finish on the last page starts the editor, which
-# is then closed.
+# Finish on the last page, once the install has shown it, starts the editor;
+# returns once its window shows.
 finish_and_run() {
     local id
     # Return does nothing until the work is done and the last page shows.
@@ -657,7 +656,7 @@ case_pages() {
     for _ in 1 2 3 4; do
         setup_key Return
     done
-    finish_and_run "$MINE"
+    finish_and_run
     wait "$setup" || true
     close_editor
     check_installed user "$MINE"
@@ -670,12 +669,12 @@ case_pages() {
 case_folder_kept_on_the_pages() {
     local mine='C:\Mine\QV'
     printf '@start /wait "" "%s" /D=%s\r\n' "$(windows_path "$INSTALLER")" "$mine" >"$STATE/pages.bat"
-    wine_cmd "$(windows_path "$STATE/pages.bat")" &
+    wine_cmd --no-wait "$(windows_path "$STATE/pages.bat")" &
     local setup=$!
     for key in Return Return Return alt+b Return Return; do  # to Folder, Back, Next, Install
         setup_key "$key"
     done
-    finish_and_run "$mine"
+    finish_and_run
     wait "$setup" || true
     close_editor
     check_installed user "$mine"
@@ -696,7 +695,6 @@ case_elevated_has_no_back() {
         fail "Back closed the installer started with administrator rights"
     quit_setup
     wait "$setup" || true
-    wineserver --wait
     same_as_before "a cancelled install for all users"
 }
 
@@ -709,7 +707,6 @@ case_switches() {
     for switch in /S /CURRENTUSER /ALLUSERS /D=FOLDER; do
         grep -qE -- "^  $switch +[a-z]" <<<"$said" || fail "/? does not tell $switch, indented: $said"
     done
-    wineserver --wait
     same_as_before "/?"
 }
 
