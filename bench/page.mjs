@@ -39,23 +39,29 @@ writeFileSync(textPath, '<!DOCTYPE html><title>Text page</title><body data-ready
 
 // The time of the first frame drawn once the page is ready (its body marked
 // data-ready), from the start of the navigation, as the page itself sees it:
-// the driver's own round trips are not counted.
+// the driver's own round trips are not counted. The mark is watched for from
+// the moment the body is made, not from the end of parsing: a page may be
+// ready, and drawn, before the parser has ended, and a watch begun only then
+// would take a later frame for the first.
 async function once(path) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.evaluateOnNewDocument(() => {
         window.readyAt = new Promise((resolve) => {
-            const frame = () => requestAnimationFrame(() => resolve(performance.now()));
-            const watch = () => {
-                if (document.body.dataset.ready) return frame();
-                new MutationObserver((changes, observer) => {
-                    if (!document.body.dataset.ready) return;
-                    observer.disconnect();
-                    frame();
-                }).observe(document.body, { attributes: true });
-            };
-            if (document.body) watch();
-            else document.addEventListener('DOMContentLoaded', watch);
+            const watch = new MutationObserver(() => {
+                const body = document.body;
+                if (!body) {
+                    if (document.documentElement) {
+                        watch.observe(document.documentElement, { childList: true });
+                    }
+                } else if (!body.dataset.ready) {
+                    watch.observe(body, { attributes: true, attributeFilter: ['data-ready'] });
+                } else {
+                    watch.disconnect();
+                    requestAnimationFrame(() => resolve(performance.now()));
+                }
+            });
+            watch.observe(document, { childList: true });
         });
     });
     await page.goto(pathToFileURL(path).href);
