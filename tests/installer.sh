@@ -181,23 +181,36 @@ check_installed() {
     done
     [ -f "$menu/Quorvane Save State Editor.lnk" ] || fail "no Start-menu entry"
     # The keys at one go: every wine call starts Wine anew, and all of the
-    # machine's classes take seconds.
-    local registered
+    # machine's classes take seconds. A reg that cmd could not start (the
+    # hiccup wine_cmd knows, errorlevel 9009; a key not found is 1) is
+    # marked, and the whole batch runs again.
+    local registered try
     {
         printf '@reg query "%s\\QuorvaneEditor.SaveState" /s\r\n' "$classes"
+        printf '@if errorlevel 9009 echo reg-not-started\r\n'
         for digit in 0 1 2 3 4 5 6 7 8 9; do
             printf '@reg query "%s\\.st%s\\OpenWithProgids"\r\n' "$classes" "$digit"
+            printf '@if errorlevel 9009 echo reg-not-started\r\n'
         done
     } >"$STATE/classes.bat"
-    registered="$(wine cmd /c "$(windows_path "$STATE/classes.bat")" 2>/dev/null | tr -d '\r' | iconv -f CP437 -t UTF-8)" || true
-    grep -qF "$dir\\quorvane-editor.exe\" \"%1\"" <<<"$registered" || fail "no open command"
+    for try in 1 2 3; do
+        registered="$(wine cmd /c "$(windows_path "$STATE/classes.bat")" 2>"$STATE/classes.err" |
+            tr -d '\r' | iconv -f CP437 -t UTF-8)" || true
+        grep -qx reg-not-started <<<"$registered" || break
+        echo "installer: $CASE: Wine's cmd could not start a program (try $try of 3)" >&2
+        sleep 1
+    done
+    # What reg said besides, for a failure below.
+    local said
+    said="$(tr -d '\r' <"$STATE/classes.err" | { grep -v 'Unable to find' || true; } | head -3 | tr '\n' ' ')"
+    grep -qF "$dir\\quorvane-editor.exe\" \"%1\"" <<<"$registered" || fail "no open command${said:+ (said: $said)}"
     local long=HKEY_CURRENT_USER
     [ "$mode" = all ] && long=HKEY_LOCAL_MACHINE
     for digit in 0 1 2 3 4 5 6 7 8 9; do
         KEY="$long\\Software\\Classes\\.st$digit\\OpenWithProgids" awk '
             /^HKEY_/ { inside = ($0 == ENVIRON["KEY"]) }
             inside && $1 == "QuorvaneEditor.SaveState" { found = 1 }
-            END { exit !found }' <<<"$registered" || fail ".st$digit is not associated"
+            END { exit !found }' <<<"$registered" || fail ".st$digit is not associated${said:+ (said: $said)}"
     done
     check_uninstall_entry "$mode" "$dir"
 }
