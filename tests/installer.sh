@@ -51,13 +51,19 @@ export LC_ALL=C.UTF-8
 # account that runs the check.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 
+# What Qt says when Wine's desktop process has failed and no program can
+# make a window.
+readonly NO_WINDOW='Failed to create platform window'
+
 # The X window whose title matches $1 once it shows (a minute at most); $2
-# names it in the complaint when it does not.
+# names it in the complaint when it does not. With $3, the wait also ends,
+# without a window, once that file (a program's error output) says NO_WINDOW.
 shown_window() {
     local id i
     for i in $(seq 240); do
         id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
         [ -n "$id" ] && { echo "$id"; return 0; }
+        [ -n "${3:-}" ] && grep -qF "$NO_WINDOW" "$3" && return 1
         sleep 0.25
     done
     echo "installer: $CASE: $2 did not appear" >&2
@@ -88,21 +94,15 @@ close_editor() {
 # Starts the editor $1 (as Wine takes it) with the arguments after it, and
 # returns once its window (EDITOR_WINDOW) shows. Now and then
 # Wine's desktop process fails to start, and then no program can make a
-# window: Qt says "Failed to create platform window". The editor is then ended
-# and started again.
+# window (NO_WINDOW). The editor is then ended and started again.
 start_editor() {
     local try
     for try in 1 2 3; do
         : >"$STATE/editor.err"
         wine "$@" 2> >(tee -a "$STATE/editor.err" >&2) &
         EDITOR_PID=$!
-        for _ in $(seq 240); do
-            EDITOR_WINDOW="$(xdotool search --onlyvisible --name "$EDITOR_TITLE" 2>/dev/null | head -n 1)" || true
-            [ -n "$EDITOR_WINDOW" ] && return 0
-            grep -q 'Failed to create platform window' "$STATE/editor.err" && break
-            sleep 0.25
-        done
-        grep -q 'Failed to create platform window' "$STATE/editor.err" || fail "the editor's window did not appear"
+        EDITOR_WINDOW="$(shown_window "$EDITOR_TITLE" "the editor's window" "$STATE/editor.err")" && return 0
+        grep -qF "$NO_WINDOW" "$STATE/editor.err" || fail "the editor's window did not appear"
         echo "installer: $CASE: Wine could not make the editor's window (try $try of 3)" >&2
         kill -KILL "$EDITOR_PID" 2>/dev/null || true
         wait "$EDITOR_PID" || true
@@ -181,28 +181,27 @@ check_installed() {
     done
     [ -f "$menu/Quorvane Save State Editor.lnk" ] || fail "no Start-menu entry"
     # The keys at one go: every wine call starts Wine anew, and all of the
-    # machine's classes take seconds. A reg that cmd could not start (the
-    # hiccup wine_cmd knows, errorlevel 9009; a key not found is 1) is
-    # marked, and the whole batch runs again.
-    local registered try
+    # machine's classes take seconds. A reg that cmd could not start (errorlevel
+    # 9009; a key not found is 1) makes the batch end with 9009, which
+    # wine_cmd runs again.
+    local registered status=0
     {
         printf '@reg query "%s\\QuorvaneEditor.SaveState" /s\r\n' "$classes"
-        printf '@if errorlevel 9009 echo reg-not-started\r\n'
+        printf '@if errorlevel 9009 set unstarted=1\r\n'
         for digit in 0 1 2 3 4 5 6 7 8 9; do
             printf '@reg query "%s\\.st%s\\OpenWithProgids"\r\n' "$classes" "$digit"
-            printf '@if errorlevel 9009 echo reg-not-started\r\n'
+            printf '@if errorlevel 9009 set unstarted=1\r\n'
         done
+        printf '@if defined unstarted exit /b 9009\r\n'
     } >"$STATE/classes.bat"
-    for try in 1 2 3; do
-        registered="$(wine cmd /c "$(windows_path "$STATE/classes.bat")" 2>"$STATE/classes.err" |
-            tr -d '\r' | iconv -f CP437 -t UTF-8)" || true
-        grep -qx reg-not-started <<<"$registered" || break
-        echo "installer: $CASE: Wine's cmd could not start a program (try $try of 3)" >&2
-        sleep 1
-    done
-    # What reg said besides, for a failure below.
+    registered="$(wine_cmd --no-wait "$(windows_path "$STATE/classes.bat")" 2>"$STATE/classes.err" |
+        tr -d '\r' | iconv -f CP437 -t UTF-8)" || status=$?
+    # wine_cmd's word on a try, for the log; what reg said besides, for a failure.
+    grep '^installer: ' "$STATE/classes.err" >&2 || true
     local said
-    said="$(tr -d '\r' <"$STATE/classes.err" | { grep -v 'Unable to find' || true; } | head -3 | tr '\n' ' ')"
+    said="$(tr -d '\r' <"$STATE/classes.err" | { grep -v '^installer: \|Unable to find' || true; } |
+        awk '!seen[$0]++' | head -3 | tr '\n' ' ')"
+    [ "$status" != "$NOT_STARTED" ] || fail "Wine's cmd could not start reg${said:+ (said: $said)}"
     grep -qF "$dir\\quorvane-editor.exe\" \"%1\"" <<<"$registered" || fail "no open command${said:+ (said: $said)}"
     local long=HKEY_CURRENT_USER
     [ "$mode" = all ] && long=HKEY_LOCAL_MACHINE
@@ -362,9 +361,9 @@ setup_key() {
 
 # cmd /c with this command line; its exit status. Without --no-wait, it also
 # waits for every Wine program to end. Now and then (seen in CI) Wine's cmd
-# cannot start start.exe at all: it says "File not found." and ends with
-# 9009, which the shell sees as 49. Nothing of ours ran then (the installer
-# never ends with 49), so the command line is run again.
+# cannot start a program (start.exe, reg.exe) at all: it says so and ends
+# with 9009, which the shell sees as 49. Nothing of ours ran then (the
+# installer never ends with 49), so the command line is run again.
 readonly NOT_STARTED=$((9009 % 256))
 wine_cmd() {
     local status try wait=1
