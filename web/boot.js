@@ -5,7 +5,10 @@
 // effect once it has started. What must be decided at once, the moment it
 // happens, is decided here: a typed character that would make a box's text
 // too long is refused, and a dropped file is taken (after the first wait it
-// is gone) and handed to the rest.
+// is gone) and handed to the rest. It stands right after the window, and
+// the page holds its first frame until it has run, so that no frame shows a
+// window that does not answer yet; the compressed parts come later in the
+// page, so the rest also waits for the page's end.
 const design = JSON.parse(document.getElementById('design').textContent);
 const fields = design.fields;
 const text = (which) => design.texts[which];
@@ -28,9 +31,13 @@ async function unpacked(id) {
         .pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
 }
 
+const pageRead = new Promise((resolve) => {
+    document.addEventListener('DOMContentLoaded', resolve, { once: true });
+});
+
 // The rest of the editor, started once.
 function editorReady() {
-    editorStarting ??= unpacked('editor-js').then((script) => {
+    editorStarting ??= pageRead.then(() => unpacked('editor-js')).then((script) => {
         const rest = document.createElement('script');
         rest.textContent = new TextDecoder().decode(script);
         document.head.append(rest);

@@ -73,14 +73,22 @@ const browser = firefox
                '--disable-default-apps', '--disable-features=Translate,MediaRouter,OptimizationHints'],
     });
 
-// The page on the loopback address, for the tests that write in place.
+// The page on the loopback address, for the tests that write in place; at
+// /slowly with a pause after the main window, as from a slow disk or network.
 const server = createServer((request, response) => {
-    if (request.url !== '/') {
+    if (request.url !== '/' && request.url !== '/slowly') {
         response.writeHead(404).end();
         return;
     }
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    response.end(readFileSync(pagePath));
+    const page = readFileSync(pagePath, 'latin1');
+    if (request.url === '/') {
+        response.end(page, 'latin1');
+        return;
+    }
+    const windowEnd = page.indexOf('</main>') + '</main>'.length;
+    response.write(page.slice(0, windowEnd), 'latin1');
+    setTimeout(() => response.end(page.slice(windowEnd), 'latin1'), 500);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const servedUrl = `http://127.0.0.1:${server.address().port}/`;
@@ -942,6 +950,29 @@ const tests = {
         assert.deepEqual(built.lives, [left + 120 / 15, top + 480 / 15, 975 / 15, 285 / 15]);
     },
 
+    // No frame shows the window before it answers input, even when the rest
+    // of the page comes late.
+    async noFrameShowsAWindowThatDoesNotAnswerYet() {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.evaluateOnNewDocument(() => {
+            window.drawn = [];
+            const frame = () => {
+                const ready = document.body?.dataset.ready === 'true';
+                window.drawn.push({ window: document.getElementById('MainForm') !== null, ready });
+                if (!ready) requestAnimationFrame(frame);
+            };
+            requestAnimationFrame(frame);
+        });
+        await page.goto(`${servedUrl}slowly`);
+        await page.waitForSelector('body[data-ready="true"]');
+        const drawn = await page.evaluate(() => window.drawn);
+        await context.close();
+        const early = drawn.filter((f) => f.window && !f.ready).length;
+        assert.equal(early, 0, `${early} of ${drawn.length} frames showed the window before it answered`);
+        assert.ok(drawn.at(-1).window && drawn.at(-1).ready);
+    },
+
     // The core starts once the window is on the screen: what is typed or
     // loaded before it has started waits for it, and nothing fails.
     async commandsBeforeTheCoreStartsWaitForIt() {
@@ -1216,13 +1247,16 @@ const tests = {
     },
 };
 
-// What needs Chromium's DevTools protocol or its File System Access API.
+// What needs Chromium's DevTools protocol, its File System Access API, or
+// its holding of the first frame until the page has been read far enough
+// (Firefox draws what it has).
 const CHROMIUM_ONLY = new Set([
     'savesInPlaceOnlyTheFiveBytes', 'aChangedFileMakesSaveAsk', 'aShortFileIsLengthenedToItsLastField',
     'overflowStopsSaveBeforeAnything', 'withoutTheApiSaveDownloads', 'aDropWhileSaveIsUnderWayChangesNothing',
     'writeAnywayAsksAgainWhenTheFileChangedMeanwhile', 'everyLoadStartsAfresh',
     'valuesAreCheckedBeforeTheBrowserAsks', 'aLargeFileIsToldBeforeItIsCopied',
     'aWriteMadeDuringTheCopyIsNeverUndone', 'theWindowIsWholeWithoutAnyScript',
+    'noFrameShowsAWindowThatDoesNotAnswerYet',
 ]);
 
 let failed = 0;
