@@ -81,14 +81,14 @@ const server = createServer((request, response) => {
         return;
     }
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    const page = readFileSync(pagePath, 'latin1');
+    const page = readFileSync(pagePath);
     if (request.url === '/') {
-        response.end(page, 'latin1');
+        response.end(page);
         return;
     }
     const windowEnd = page.indexOf('</main>') + '</main>'.length;
-    response.write(page.slice(0, windowEnd), 'latin1');
-    setTimeout(() => response.end(page.slice(windowEnd), 'latin1'), 500);
+    response.write(page.subarray(0, windowEnd));
+    setTimeout(() => response.end(page.subarray(windowEnd)), 500);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const servedUrl = `http://127.0.0.1:${server.address().port}/`;
