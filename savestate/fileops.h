@@ -20,7 +20,8 @@ namespace quorvane {
 // An open file: a descriptor or a handle, as the system gives it.
 using FileHandle = std::intptr_t;
 
-enum class OpenMode { read, readWrite, write };
+// `look` opens a file only to ask what it is, never to read or write it.
+enum class OpenMode { read, write, look };
 
 // Which file a path led to and in which state it was. Times of attribute
 // changes and of last access are left out on purpose: a chmod, a new link or a

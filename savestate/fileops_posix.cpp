@@ -28,12 +28,12 @@ int accessFlags(OpenMode mode) {
     switch (mode) {
         case OpenMode::read:
             return O_RDONLY;
-        case OpenMode::readWrite:
-            return O_RDWR;
         case OpenMode::write:
+            return O_WRONLY;
+        case OpenMode::look:
             break;
     }
-    return O_WRONLY;
+    return O_PATH;
 }
 
 std::string kindOf(mode_t mode) {

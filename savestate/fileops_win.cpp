@@ -42,12 +42,12 @@ DWORD accessFor(OpenMode mode) {
     switch (mode) {
         case OpenMode::read:
             return GENERIC_READ;
-        case OpenMode::readWrite:
-            return GENERIC_READ | GENERIC_WRITE;
         case OpenMode::write:
+            return GENERIC_WRITE;
+        case OpenMode::look:
             break;
     }
-    return GENERIC_WRITE;
+    return 0;  // its attributes only
 }
 
 OVERLAPPED at(std::int64_t offset) {

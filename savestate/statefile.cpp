@@ -109,6 +109,31 @@ FileStamp stampAfterClose(const std::filesystem::path& path, const FileStamp& wr
     return stamp.value();
 }
 
+// The file under `path` compared with `expected`, opened for reading only
+// (or, where it may not be read, only looked at): its drift, and the file
+// as found, whose bytes are those expected where it cannot be read.
+Result<Saved> compareWith(const std::filesystem::path& path, const Snapshot& expected,
+                          const FileOps& ops) {
+    auto opened = openRegular(path, OpenMode::read, ops);
+    const bool readable = opened.ok();
+    if (!readable && opened.error().number == kErrPermissionDenied) {
+        opened = openRegular(path, OpenMode::look, ops);
+    }
+    if (!opened.ok()) return opened.error();
+    OpenFile file(opened.value().handle, ops);
+    const auto stamp = regularFileStamp(opened.value(), ops);
+    if (!stamp.ok()) return stamp.error();
+    std::optional<Values> now;
+    if (readable) {
+        const auto values = readFields(file.handle(), ops);
+        if (!values.ok()) return values.error();
+        now = values.value();
+    }
+    if (auto error = file.close()) return *error;
+    return Saved{driftSince(expected, stamp.value(), now),
+                 {now.value_or(expected.values), stamp.value()}};
+}
+
 }  // namespace
 
 Result<Snapshot> loadState(const std::filesystem::path& path, const FileOps& ops) {
@@ -132,36 +157,28 @@ Result<Snapshot> loadState(const std::filesystem::path& path, const FileOps& ops
 
 Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected, const FileOps& ops) {
-    const auto link = lookAtPath(path, ops);
-    if (!link.ok()) return link.error();
-    // Reading as well lets Save compare the five bytes; a file that may only
-    // be written is saved all the same.
-    bool readable = true;
-    auto handle = ops.open(path, OpenMode::readWrite);
-    if (!handle.ok() && handle.error().number == kErrPermissionDenied) {
-        readable = false;
-        handle = ops.open(path, OpenMode::write);
-    }
-    if (!handle.ok()) return handle.error();
-    const Opened opened{handle.value(), link.value()};
-    OpenFile file(opened.handle, ops);
-    const auto stamp = regularFileStamp(opened, ops);
-    if (!stamp.ok()) return stamp.error();
-
+    // The file as it is now, when it is still the one expected. Looked at
+    // without asking to write: on some file systems (overlayfs) an open for
+    // writing already changes the file, even when Save then writes nothing.
+    std::optional<Snapshot> unchanged;
     if (expected) {
-        // The five bytes now, where the file can be read: compared with those
-        // expected, and kept for a Save that goes ahead anyway.
-        std::optional<Values> now;
-        if (readable) {
-            const auto values = readFields(file.handle(), ops);
-            if (!values.ok()) return values.error();
-            now = values.value();
-        }
-        const Drift drift = driftSince(*expected, stamp.value(), now);
+        const auto found = compareWith(path, *expected, ops);
+        if (!found.ok()) return found.error();
+        if (found.value().drift != Drift::none) return found.value();
+        unchanged = found.value().snapshot;
+    }
+
+    const auto opened = openRegular(path, OpenMode::write, ops);
+    if (!opened.ok()) return opened.error();
+    OpenFile file(opened.value().handle, ops);
+    const auto stamp = regularFileStamp(opened.value(), ops);
+    if (!stamp.ok()) return stamp.error();
+    if (unchanged) {
+        // Opened for writing, it must still be the file just compared.
+        const Drift drift = driftSince(*unchanged, stamp.value(), std::nullopt);
         if (drift != Drift::none) {
             if (auto error = file.close()) return *error;
-            // The bytes of a file that cannot be read stay as expected.
-            return Saved{drift, {now.value_or(expected->values), stamp.value()}};
+            return Saved{drift, {unchanged->values, stamp.value()}};
         }
     }
 
@@ -174,7 +191,7 @@ Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& ed
     if (end > 0) {
         if (auto error = ops.reserve(file.handle(), stamp.value().size, end)) return *error;
     }
-    Values written = expected ? expected->values : Values{};
+    Values written = unchanged ? unchanged->values : Values{};
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (!edits[i]) continue;
         if (auto error = ops.writeByte(file.handle(), kFields[i].offset(), *edits[i])) {
@@ -183,7 +200,7 @@ Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& ed
         written[i] = *edits[i];
     }
     if (auto error = ops.flush(file.handle())) return *error;
-    const auto after = regularFileStamp(opened, ops);
+    const auto after = regularFileStamp(opened.value(), ops);
     if (!after.ok()) return after.error();
     if (auto error = file.close()) return *error;
     return Saved{Drift::none, {written, stampAfterClose(path, after.value(), ops)}};

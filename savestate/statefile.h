@@ -46,14 +46,15 @@ struct Saved {
 // Writes the given field bytes in place into an existing regular file (never
 // created nor truncated), one at a time in visiting order, then flushes them
 // to the disk. A file shorter than a written field is first grown to end at
-// it, in one step, before any field is written. With `expected`, nothing is
-// written when the path now leads to another file or the file changed since
-// that snapshot: its size, its time of last write, or one of the five bytes.
-// A path whose links now lead to another name leads to another file. On a
-// file system that makes its file numbers up, a file under another number is
-// the same file unless something shows it is another: the path became or
-// stopped being a symbolic link, or its count of hard links changed. The
-// stamp returned is taken after the file was closed.
+// it, in one step, before any field is written. With `expected`, the file is
+// first looked at without being opened for writing, and nothing is written
+// (nor opened for writing) when the path now leads to another file or the
+// file changed since that snapshot: its size, its time of last write, or one
+// of the five bytes. A path whose links now lead to another name leads to
+// another file. On a file system that makes its file numbers up, a file
+// under another number is the same file unless something shows it is
+// another: the path became or stopped being a symbolic link, or its count of
+// hard links changed. The stamp returned is taken after the file was closed.
 Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected = std::nullopt,
                          const FileOps& ops = FileOps::system());

@@ -16,7 +16,7 @@ struct FaultyOps {
                             // "flush", "close"; empty: none fails
     int failAt;             // which operation of that kind fails, counted from 1
     quorvane::Error error;  // what it fails with
-    QStringList calls;      // "open readWrite", "readByte 8277", "reserve 8304", "close"
+    QStringList calls;      // "open write", "readByte 8277", "reserve 8304", "close"
     int opened = 0;
     int closed = 0;
 
@@ -30,7 +30,7 @@ struct FaultyOps {
         };
         ops.open = [this, &real](const std::filesystem::path& path,
                                  OpenMode mode) -> Result<FileHandle> {
-            static const char* const modes[] = {"read", "readWrite", "write"};
+            static const char* const modes[] = {"read", "write", "look"};
             if (fails(QStringLiteral("open %1").arg(modes[int(mode)]))) return error;
             const auto handle = real.open(path, mode);
             opened += handle.ok();

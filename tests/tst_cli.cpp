@@ -521,7 +521,7 @@ void TestCli::systemCallsOfShowAndSet_data() {
     QTest::newRow("set") << QStringList{"set", "--level",   "1", "--lives",      "2", "--shots",
                                         "3",   "--up-down", "4", "--left-right", "5"}
                          << QStringList{
-                                "lstat", "openat O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
+                                "lstat", "openat O_WRONLY|O_NOCTTY|O_NONBLOCK|O_CLOEXEC",
                                 "newfstatat", "fstatfs", "readlink",
                                 "prlimit64(0, RLIMIT_FSIZE, NULL, {rlim_cur=RLIM64_INFINITY, "
                                 "rlim_max=RLIM64_INFINITY}) = 0",

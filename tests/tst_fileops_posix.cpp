@@ -1,14 +1,19 @@
 // The POSIX file layer: how system calls and their failures become the
 // core's operations and numbered errors, and which files it refuses.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "fileops_posix.h"
 #include "fixtures.h"
@@ -26,6 +31,40 @@ namespace {
 // The flags the layer must add to every open, and those it must never use.
 constexpr int kAlways = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 constexpr int kNever = O_CREAT | O_TRUNC | O_APPEND | O_EXCL;
+// Whether an open for writing of `file`, in an overlay of `lower` mounted in a
+// mount namespace of its own, is what copies the file up into `upper`: a Save
+// that finds the file changed and writes nothing leaves no copy there, one
+// that goes ahead does. Run in a child process, which ends with 0 when both
+// hold, 77 when no overlay can be mounted here, else the step that failed.
+int overlayCheck(const std::string& root) {
+    const std::string lower = root + "/lower", upper = root + "/upper", work = root + "/work",
+                      merged = root + "/merged";
+    const uid_t uid = geteuid();
+    if (uid == 0 ? unshare(CLONE_NEWNS) != 0 : unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+    if (uid != 0) {
+        // Root in a user namespace of its own, as a user without rights may be.
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+    const std::string options = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work;
+    if (mount("overlay", merged.c_str(), "overlay", 0, options.c_str()) != 0) return 77;
+
+    const std::filesystem::path file = merged + "/slot.st0";
+    const std::filesystem::path copy = upper + "/slot.st0";
+    const auto loaded = loadState(file);
+    if (!loaded.ok()) return 1;
+    Snapshot other = loaded.value();
+    other.values[kLives] ^= 1;  // as if the file had changed since
+    const auto cancelled = saveValues(file, Values{1, 2, 3, 4, 5}, other);
+    if (!cancelled.ok() || cancelled.value().drift != Drift::modified) return 2;
+    if (std::filesystem::exists(copy)) return 3;
+    const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value());
+    if (!saved.ok() || saved.value().drift != Drift::none) return 4;
+    if (!std::filesystem::exists(copy)) return 5;
+    return 0;
+}
+
 }  // namespace
 
 class TestFileOpsPosix : public QObject {
@@ -50,11 +89,31 @@ private slots:
     void growingNeverShortens();
     void fileSizeLimit_data();
     void fileSizeLimit();
+    void cancelLeavesAnOverlayAlone();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
     QTemporaryDir dir_;
 };
+
+// On overlayfs, opening a file for writing copies it up into the upper layer:
+// from then on the lower file's changes no longer show through. Save looks
+// at the file before it decides to write, and only then opens it for writing.
+void TestFileOpsPosix::cancelLeavesAnOverlayAlone() {
+    for (const char* folder : {"lower", "upper", "work", "merged"}) {
+        QVERIFY(QDir(dir_.path()).mkpath(folder));
+    }
+    QVERIFY(writeFile(path("lower/slot.st0"), makeState(9000, Values{12, 5, 0, 128, 64})));
+    const pid_t child = fork();
+    if (child == 0) _exit(overlayCheck(QFile::encodeName(dir_.path()).toStdString()));
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) QSKIP("no overlay file system can be mounted here");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    // The lower layer is never written.
+    QCOMPARE(readFile(path("lower/slot.st0")), makeState(9000, Values{12, 5, 0, 128, 64}));
+}
 
 void TestFileOpsPosix::errorNumbers_data() {
     QTest::addColumn<int>("err");
@@ -176,9 +235,10 @@ void TestFileOpsPosix::openFlags() {
     QVERIFY(saveValues(local(file), Values{}, loaded.value(), ops).ok());
     QVERIFY(!saveValues(local(path(QStringLiteral("missing.st0"))), Values{}, {}, ops).ok());
 
-    // Load; Save, and its look at the file once closed. The Save of a missing
-    // file fails at the look before the open.
-    QCOMPARE(flags, (QList<int>{O_RDONLY | kAlways, O_RDWR | kAlways, O_RDONLY | kAlways}));
+    // Load; Save: its comparison, its writing, and its look at the file once
+    // closed. The Save of a missing file fails at the look before the open.
+    QCOMPARE(flags, (QList<int>{O_RDONLY | kAlways, O_RDONLY | kAlways, O_WRONLY | kAlways,
+                                O_RDONLY | kAlways}));
     for (int f : flags) QCOMPARE(f & kNever, 0);
     QVERIFY(!QFile::exists(path(QStringLiteral("missing.st0"))));
 }
@@ -197,23 +257,27 @@ void TestFileOpsPosix::onlyRegularFiles_data() {
     QTest::addColumn<QString>("target");  // "fifo" and "link" are made here
     QTest::addColumn<bool>("late");       // it becomes so after the path was looked at
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("saveText");  // where Save's differs
     const QString device = "It is not a regular file but a character device";
     const QString pipe = "It is not a regular file but a pipe";
-    QTest::newRow("/dev/null") << "/dev/null" << false << device;
-    QTest::newRow("/dev/zero") << "/dev/zero" << false << device;
-    QTest::newRow("/dev/full") << "/dev/full" << false << device;
+    QTest::newRow("/dev/null") << "/dev/null" << false << device << device;
+    QTest::newRow("/dev/zero") << "/dev/zero" << false << device << device;
+    QTest::newRow("/dev/full") << "/dev/full" << false << device << device;
     // Opening a pipe would let a writer waiting on it go ahead, its data lost.
-    QTest::newRow("fifo") << "fifo" << false << pipe;
-    QTest::newRow("link to a fifo") << "link" << false << pipe;
-    // Then the open handle tells, and opening never waits for a writer.
-    QTest::newRow("fifo put in after the look") << "fifo" << true << pipe;
-    QTest::newRow("device put in after the look") << "/dev/zero" << true << device;
+    QTest::newRow("fifo") << "fifo" << false << pipe << pipe;
+    QTest::newRow("link to a fifo") << "link" << false << pipe << pipe;
+    // Then the open handle tells, and opening never waits for a writer. Open
+    // for writing only, a pipe without a reader does not open at all.
+    QTest::newRow("fifo put in after the look")
+        << "fifo" << true << pipe << "No such device or address";
+    QTest::newRow("device put in after the look") << "/dev/zero" << true << device << device;
 }
 
 void TestFileOpsPosix::onlyRegularFiles() {
     QFETCH(QString, target);
     QFETCH(bool, late);
     QFETCH(QString, text);
+    QFETCH(QString, saveText);
     if (target == "fifo" || target == "link") {
         const QString fifo = path(QStringLiteral("save.st0"));
         QFile::remove(fifo);
@@ -252,7 +316,7 @@ void TestFileOpsPosix::onlyRegularFiles() {
     const auto saved = saveValues(local(target), Values{1, 2, 3, 4, 5}, {}, ops);
     QVERIFY(!saved.ok());
     QCOMPARE(saved.error().number, kErrPathFileAccess);
-    QCOMPARE(QString::fromStdString(saved.error().text), text);
+    QCOMPARE(QString::fromStdString(saved.error().text), saveText);
     QCOMPARE(writes, 0);
     QCOMPARE(opens, late ? 2 : 0);
 }

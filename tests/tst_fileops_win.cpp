@@ -342,8 +342,9 @@ void TestFileOpsWin::openAsItShould() {
     QVERIFY(loaded.ok());
     QVERIFY(saveValues(local(file), Values{}, loaded.value(), ops).ok());
 
-    QCOMPARE(opens.size(), 3);  // Load; Save; its look at the file once closed
-    const QList<DWORD> access{GENERIC_READ, GENERIC_READ | GENERIC_WRITE, GENERIC_READ};
+    // Load; Save: its comparison, its writing, and its look at the file once closed.
+    QCOMPARE(opens.size(), 4);
+    const QList<DWORD> access{GENERIC_READ, GENERIC_READ, GENERIC_WRITE, GENERIC_READ};
     for (int i = 0; i < opens.size(); ++i) {
         QCOMPARE(opens[i].access, access[i]);
         QCOMPARE(opens[i].share, DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));

@@ -805,13 +805,13 @@ void TestSaveState::saveStampWhenTheLookAfterCloseFails() {
     const auto loaded = loadState(local(file));
     QVERIFY(loaded.ok());
 
-    // The second open of the Save is its look after the close.
+    // The third open of the Save is its look after the close.
     FaultyOps faulty =
-        what == "unreadable" ? FaultyOps("open", 2, {kErrPermissionDenied, "denied"}) : FaultyOps();
+        what == "unreadable" ? FaultyOps("open", 3, {kErrPermissionDenied, "denied"}) : FaultyOps();
     FileOps ops = faulty.ops();
     int looks = 0;
     ops.kindAt = [&, real = ops.kindAt](const fs::path& at) {
-        if (++looks == 2 && what == "replaced") fs::rename(local(other), local(file));
+        if (++looks == 3 && what == "replaced") fs::rename(local(other), local(file));
         return real(at);
     };
     const Values first{1, 2, 3, 4, 5};
@@ -949,22 +949,21 @@ void TestSaveState::loadAndSaveMakeOnlyTheirCalls_data() {
     QTest::addColumn<QStringList>("expected");
     const QStringList reads{"readByte 8277", "readByte 8279", "readByte 8280", "readByte 8301",
                             "readByte 8303"};
-    const QStringList writes{"reserve 8304",   "writeByte 8277", "writeByte 8279", "writeByte 8280",
-                             "writeByte 8301", "writeByte 8303", "flush",          "info",
-                             "close",          "kindAt",         "open read",      "info"};
+    const QStringList writes{"kindAt",         "open write",     "info",           "reserve 8304",
+                             "writeByte 8277", "writeByte 8279", "writeByte 8280", "writeByte 8301",
+                             "writeByte 8303", "flush",          "info",           "close",
+                             "kindAt",         "open read",      "info",           "close"};
     QTest::newRow("load") << true << false << false
                           << QStringList{"kindAt", "open read", "info"} + reads +
                                  QStringList{"close"};
+    // Compared while open for reading only, then opened for writing.
     QTest::newRow("save after load")
         << false << true << false
-        << QStringList{"kindAt", "open readWrite", "info"} + reads + writes + QStringList{"close"};
-    QTest::newRow("save without load")
-        << false << false << false
-        << QStringList{"kindAt", "open readWrite", "info"} + writes + QStringList{"close"};
+        << QStringList{"kindAt", "open read", "info"} + reads + QStringList{"close"} + writes;
+    QTest::newRow("save without load") << false << false << false << writes;
     QTest::newRow("save into a file that may only be written")
         << false << true << true
-        << QStringList{"kindAt", "open readWrite", "open write", "info"} + writes +
-               QStringList{"close"};
+        << QStringList{"kindAt", "open read", "kindAt", "open look", "info", "close"} + writes;
 }
 
 void TestSaveState::loadAndSaveMakeOnlyTheirCalls() {
@@ -1026,6 +1025,9 @@ void TestSaveState::saveFaults_data() {
     QTest::newRow("open: gone") << "open" << 1 << 53 << 0;
     QTest::newRow("what it is") << "info" << 1 << 57 << 0;
     QTest::newRow("comparing with the loaded bytes") << "readByte" << 3 << 57 << 0;
+    QTest::newRow("closing after the comparison") << "close" << 1 << 57 << 0;
+    QTest::newRow("open for writing: read-only") << "open" << 2 << 70 << 0;
+    QTest::newRow("what it is, open for writing") << "info" << 2 << 57 << 0;
     QTest::newRow("room for the fields: size limit") << "reserve" << 1 << 61 << 0;
     QTest::newRow("first write: disk full") << "writeByte" << 1 << 61 << 0;
     QTest::newRow("second write") << "writeByte" << 2 << 57 << 1;
@@ -1033,8 +1035,8 @@ void TestSaveState::saveFaults_data() {
     QTest::newRow("fourth write") << "writeByte" << 4 << 61 << 3;
     QTest::newRow("fifth write") << "writeByte" << 5 << 61 << 4;
     QTest::newRow("flush") << "flush" << 1 << 57 << 5;
-    QTest::newRow("what it is afterwards") << "info" << 2 << 57 << 5;
-    QTest::newRow("close") << "close" << 1 << 57 << 5;
+    QTest::newRow("what it is afterwards") << "info" << 3 << 57 << 5;
+    QTest::newRow("close") << "close" << 2 << 57 << 5;
 }
 
 void TestSaveState::saveFaults() {
