@@ -23,6 +23,14 @@ using FileHandle = std::intptr_t;
 // `look` opens a file only to ask what it is, never to read or write it.
 enum class OpenMode { read, write, look };
 
+// How far a file system's numbers tell its files apart.
+enum class Numbering {
+    kept,    // a number stays with its file while the file exists
+    madeUp,  // made up in memory (FAT, exFAT, sshfs): an untouched file may
+             // come back under another number once the cache lets it go
+    unknown  // a FUSE file system that does not say which it is
+};
+
 // Which file a path led to and in which state it was. Times of attribute
 // changes and of last access are left out on purpose: a chmod, a new link or a
 // backup that puts access times back changes nothing a Save could overwrite.
@@ -31,17 +39,20 @@ struct FileStamp {
     std::uint64_t index = 0;   // inode or file index
     std::int64_t size = 0;
     std::int64_t modified = 0;  // last write, in the system's finest unit
-    // The file system makes its file numbers up in memory (FAT, exFAT,
-    // sshfs): an untouched file may come back under another number.
-    bool numbersMadeUp = false;
+    Numbering numbering = Numbering::kept;
     std::uint64_t links = 1;    // hard links to the file
     bool symbolicLink = false;  // the path was a symbolic link to it
     // Where the path led once every link in it was followed, as the system
     // names the file opened; empty where the system cannot tell.
     std::string target = {};
+    // The file system's own identity, where it has one that outlasts a mount
+    // (ext4's, made from its UUID); 0: none. A disk image mounted again on
+    // another device is the same file system.
+    std::uint64_t fileSystem = 0;
 
     bool sameFile(const FileStamp& other) const {
-        return volume == other.volume && index == other.index;
+        if (index != other.index) return false;
+        return volume == other.volume || (fileSystem != 0 && fileSystem == other.fileSystem);
     }
     bool sameSizeAndWriteTime(const FileStamp& other) const {
         return size == other.size && modified == other.modified;

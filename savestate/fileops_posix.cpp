@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -89,19 +90,25 @@ std::string udevFileSystem(const PosixCalls& calls, dev_t device) {
 }
 
 // FUSE is a door to many file systems, and the one behind it decides:
-// exfat-fuse and sshfs (without use_ino) number files as they meet them,
-// ntfs-3g and bindfs pass real numbers on. The mount table names the file
-// system after "fuse." or "fuseblk.", or a block device whose file system
-// udev knows. One not known to make numbers up is trusted with them: at
-// worst Save asks once too often, never writes into another file unasked.
-bool fuseNumbersMadeUp(const PosixCalls& calls, dev_t device) {
+// exfat-fuse, fusefat and sshfs (without use_ino) number files as they meet
+// them, ntfs-3g and bindfs pass real numbers on. The mount table names the
+// file system after "fuse." or "fuseblk.", or a block device whose file
+// system udev knows. Where neither tells (bindfs and ntfs-3g name none, and
+// a machine without udev keeps no notes), the numbers are of unknown kind.
+Numbering fuseNumbering(const PosixCalls& calls, dev_t device) {
     const auto mount = mountOf(calls, device);
-    if (!mount) return false;
+    if (!mount) return Numbering::unknown;
     const auto dot = mount->type.find('.');
     const std::string base = mount->type.substr(0, dot);
     std::string name = dot == std::string::npos ? std::string() : mount->type.substr(dot + 1);
     if (name.empty() && base == "fuseblk") name = udevFileSystem(calls, device);
-    return name == "vfat" || name == "msdos" || name == "exfat" || name == "sshfs";
+    for (const char* madeUp : {"vfat", "msdos", "exfat", "fusefat", "sshfs"}) {
+        if (name == madeUp) return Numbering::madeUp;
+    }
+    for (const char* kept : {"ntfs", "ntfs-3g", "bindfs"}) {
+        if (name == kept) return Numbering::kept;
+    }
+    return Numbering::unknown;
 }
 
 bool hasOption(const std::string& options, const std::string& option) {
@@ -112,21 +119,32 @@ bool hasOption(const std::string& options, const std::string& option) {
 // file another number once the cache lets it go: FAT, exFAT, some behind
 // FUSE, and Windows shares whose server gives no numbers (noserverino).
 // Elsewhere a number stays with its file.
-bool numbersMadeUp(const PosixCalls& calls, const struct statfs& system, dev_t device) {
+Numbering numberingOf(const PosixCalls& calls, const struct statfs& system, dev_t device) {
     switch (system.f_type) {
         case MSDOS_SUPER_MAGIC:
         case EXFAT_SUPER_MAGIC:
-            return true;
+            return Numbering::madeUp;
         case FUSE_SUPER_MAGIC:
-            return fuseNumbersMadeUp(calls, device);
+            return fuseNumbering(calls, device);
         case CIFS_SUPER_MAGIC:
         case SMB2_SUPER_MAGIC: {
             const auto mount = mountOf(calls, device);
-            return mount && hasOption(mount->options, "noserverino");
+            return mount && hasOption(mount->options, "noserverino") ? Numbering::madeUp
+                                                                     : Numbering::kept;
         }
         default:
-            return false;
+            return Numbering::kept;
     }
+}
+
+// The file system's own identity as statfs gives it: ext4 and btrfs make it
+// from their UUID, so it stays when the same file system is mounted again
+// from another device; others make it from the device, or give none.
+std::uint64_t fileSystemIdentity(const struct statfs& system) {
+    std::uint32_t halves[2];
+    static_assert(sizeof halves == sizeof system.f_fsid);
+    std::memcpy(halves, &system.f_fsid, sizeof halves);
+    return (std::uint64_t(halves[0]) << 32) | halves[1];
 }
 
 // The file an open descriptor leads to, named as the system resolved its path.
@@ -243,8 +261,9 @@ FileOps posixFileOps(const PosixCalls& calls) {
                         std::uint64_t(info.st_ino),
                         std::int64_t(info.st_size),
                         nanoseconds(info.st_mtim),
-                        numbersMadeUp(calls, system, info.st_dev),
+                        numberingOf(calls, system, info.st_dev),
                         std::uint64_t(info.st_nlink)};
+        stamp.fileSystem = fileSystemIdentity(system);
         if (S_ISREG(info.st_mode)) stamp.target = openedPath(calls, int(file));
         return FileInfo{kindOf(info.st_mode), stamp};
     };

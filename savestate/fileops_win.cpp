@@ -103,8 +103,8 @@ Result<FileInfo> infoOf(const WinCalls& calls, HANDLE file) {
         directory ? "a directory" : "",
         {info.dwVolumeSerialNumber, std::uint64_t(joined(info.nFileIndexHigh, info.nFileIndexLow)),
          joined(info.nFileSizeHigh, info.nFileSizeLow),
-         joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime), false,
-         info.nNumberOfLinks}};
+         joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
+         Numbering::kept, info.nNumberOfLinks}};
 }
 
 std::wstring lowered(std::wstring text) {

@@ -52,9 +52,23 @@ std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size,
     const bool replaced = drift == Drift::replaced;
     std::string text = replaced ? "The name \"" : "The file \"";
     text += shownName(name);
-    text += replaced ? "\" now leads to another file than the one that was loaded (a link to "
-                       "another file, or another file put in its place)."
-                     : "\" was changed on disk since it was loaded.";
+    switch (drift) {
+        case Drift::replaced:
+            text +=
+                "\" now leads to another file than the one that was loaded (a link to "
+                "another file, or another file put in its place).";
+            break;
+        case Drift::renumbered:
+            text +=
+                "\" now has another file number than when it was loaded, but its size, "
+                "time of last write and values are as they were. This file system does not "
+                "tell whether it gave the untouched file a new number, as some do, or "
+                "whether another file was put in its place.";
+            break;
+        default:
+            text += "\" was changed on disk since it was loaded.";
+            break;
+    }
     const bool shorter = size < kFieldsEnd;
     if (shorter) {
         text += " It now holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
@@ -66,8 +80,10 @@ std::string driftQuestion(Drift drift, std::string_view name, std::int64_t size,
         if (shorter) text += ", lengthened to " + lengthened;
         return text + ". Cancel downloads nothing; Load shows what the file holds now.";
     }
-    text += replaced ? "\n\nWrite Anyway writes your values into that file"
-                     : "\n\nWrite Anyway writes your values into it";
+    text += "\n\nWrite Anyway writes your values into ";
+    text += replaced                     ? "that file"
+            : drift == Drift::renumbered ? "the file the name leads to now"
+                                         : "it";
     if (shorter) text += ", lengthening it to " + lengthened;
     return text + ". Cancel writes nothing; Load shows what the file holds now.";
 }

@@ -77,6 +77,17 @@ Result<Values> readFields(FileHandle file, const FileOps& ops) {
     return values;
 }
 
+// How two looks at a file system's files may tell them apart: made up only
+// when both found numbers made up, kept when either found them kept.
+Numbering numberingOf(const FileStamp& then, const FileStamp& now) {
+    if (then.numbering == Numbering::kept || now.numbering == Numbering::kept) {
+        return Numbering::kept;
+    }
+    return then.numbering == Numbering::madeUp && now.numbering == Numbering::madeUp
+               ? Numbering::madeUp
+               : Numbering::unknown;
+}
+
 // Whether the file is still the one, unchanged, that `expected` saw. The five
 // bytes are compared only when the file could be opened for reading.
 Drift driftSince(const Snapshot& expected, const FileStamp& now,
@@ -84,15 +95,25 @@ Drift driftSince(const Snapshot& expected, const FileStamp& now,
     const FileStamp& then = expected.stamp;
     // A path that leads elsewhere leads to another file, whatever its number.
     if (now.target != then.target) return Drift::replaced;
-    // Where the file system makes its numbers up, an untouched file comes back
-    // under another number once the cache lets it go: there only a link tells
-    // of another file. Elsewhere another number is another file (a link, or a
-    // file put in its place).
-    const bool renumbered = then.numbersMadeUp && now.numbersMadeUp &&
-                            now.symbolicLink == then.symbolicLink && now.links == then.links;
-    if (!now.sameFile(then) && !renumbered) return Drift::replaced;
-    if (!now.sameSizeAndWriteTime(then)) return Drift::modified;
-    return !values || *values == expected.values ? Drift::none : Drift::modified;
+    const bool unchanged =
+        now.sameSizeAndWriteTime(then) && (!values || *values == expected.values);
+    if (!now.sameFile(then)) {
+        // Where the file system makes its numbers up, an untouched file comes
+        // back under another number once the cache lets it go: there only a
+        // link tells of another file. Elsewhere another number is another
+        // file (a link, or a file put in its place); where the file system
+        // does not say, nothing but its number may tell.
+        const bool sameLinks = now.symbolicLink == then.symbolicLink && now.links == then.links;
+        switch (sameLinks ? numberingOf(then, now) : Numbering::kept) {
+            case Numbering::madeUp:
+                break;
+            case Numbering::unknown:
+                return unchanged ? Drift::renumbered : Drift::replaced;
+            case Numbering::kept:
+                return Drift::replaced;
+        }
+    }
+    return unchanged ? Drift::none : Drift::modified;
 }
 
 // The file's stamp as the next Save will see it. Some systems set a file's

@@ -33,7 +33,12 @@ Result<Snapshot> loadState(const std::filesystem::path& path,
 using FieldEdits = std::array<std::optional<std::uint8_t>, kFields.size()>;
 
 // How the file under a path differs from the snapshot a Save expected.
-enum class Drift { none, replaced, modified };
+enum class Drift {
+    none,
+    replaced,    // another file
+    modified,    // the same file, changed
+    renumbered,  // under another number, else as it was, where that may be the same file
+};
 
 struct Saved {
     Drift drift = Drift::none;  // anything but none: nothing was written
@@ -54,7 +59,9 @@ struct Saved {
 // another file. On a file system that makes its file numbers up, a file
 // under another number is the same file unless something shows it is
 // another: the path became or stopped being a symbolic link, or its count of
-// hard links changed. The stamp returned is taken after the file was closed.
+// hard links changed. Where the file system does not tell how it numbers
+// files, such a file is `renumbered` when nothing else about it changed.
+// The stamp returned is taken after the file was closed.
 Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected = std::nullopt,
                          const FileOps& ops = FileOps::system());

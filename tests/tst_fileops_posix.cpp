@@ -26,6 +26,7 @@ using fixtures::readFile;
 using fixtures::writeFile;
 
 Q_DECLARE_METATYPE(quorvane::Drift)
+Q_DECLARE_METATYPE(quorvane::Numbering)
 
 namespace {
 // The flags the layer must add to every open, and those it must never use.
@@ -341,58 +342,48 @@ void TestFileOpsPosix::fileSystemsThatMakeNumbersUp_data() {
     QTest::addColumn<long>("type");      // what fstatfs reports as f_type
     QTest::addColumn<QString>("mount");  // its type and options in the mount table; empty: none
     QTest::addColumn<QString>("udev");   // what udev found on its block device; empty: no notes
-    QTest::addColumn<bool>("madeUp");
+    QTest::addColumn<Numbering>("numbering");
     const long fuse = 0x65735546;
     const long cifs = long(0xFF534D42);
-    QTest::newRow("FAT") << long(0x4d44) << "vfat rw"
-                         << "" << true;
-    QTest::newRow("exFAT") << long(0x2011BAB0) << "exfat rw"
-                           << "" << true;
-    QTest::newRow("exfat-fuse") << fuse << "fuseblk rw"
-                                << "exfat" << true;
-    QTest::newRow("fusefat") << fuse << "fuseblk rw"
-                             << "vfat" << true;
-    QTest::newRow("sshfs") << fuse << "fuse.sshfs rw"
-                           << "" << true;
-    QTest::newRow("FUSE naming what it mounts") << fuse << "fuseblk.exfat rw"
-                                                << "" << true;
+    const auto row = [](const char* name, long type, const char* mount, const char* udev,
+                        Numbering numbering) {
+        QTest::newRow(name) << type << QString(mount) << QString(udev) << numbering;
+    };
+    const Numbering madeUp = Numbering::madeUp, kept = Numbering::kept,
+                    unknown = Numbering::unknown;
+    row("FAT", 0x4d44, "vfat rw", "", madeUp);
+    row("exFAT", 0x2011BAB0, "exfat rw", "", madeUp);
+    row("exfat-fuse", fuse, "fuseblk rw", "exfat", madeUp);
+    row("FAT on a block device through FUSE", fuse, "fuseblk rw", "vfat", madeUp);
+    row("fusefat", fuse, "fuse.fusefat rw", "", madeUp);
+    row("sshfs", fuse, "fuse.sshfs rw", "", madeUp);
+    row("FUSE naming what it mounts", fuse, "fuseblk.exfat rw", "", madeUp);
     // Real numbers, stable across cache drops: a new number is another file.
-    QTest::newRow("ntfs-3g (NTFS USB disks)") << fuse << "fuseblk rw"
-                                              << "ntfs" << false;
-    QTest::newRow("bindfs") << fuse << "fuse rw"
-                            << "" << false;
-    // Unknown: trusted, so that Save asks rather than writes into another file.
-    QTest::newRow("a block device udev does not know") << fuse << "fuseblk rw"
-                                                       << "" << false;
-    QTest::newRow("another FUSE file system") << fuse << "fuse.rclone rw"
-                                              << "" << false;
-    QTest::newRow("FUSE without a mount table") << fuse << ""
-                                                << "" << false;
-    QTest::newRow("Windows share, numbers from the server") << cifs << "cifs rw,serverino"
-                                                            << "" << false;
-    QTest::newRow("Windows share, numbers made here") << cifs << "cifs rw,noserverino"
-                                                      << "" << true;
-    QTest::newRow("SMB3 share, numbers made here") << long(0xFE534D42) << "smb3 rw,noserverino"
-                                                   << "" << true;
-    QTest::newRow("ext4") << long(0xEF53) << "ext4 rw"
-                          << "" << false;
-    QTest::newRow("tmpfs") << long(0x01021994) << "tmpfs rw"
-                           << "" << false;
-    QTest::newRow("btrfs") << long(0x9123683E) << "btrfs rw"
-                           << "" << false;
-    QTest::newRow("NTFS (ntfs3)") << long(0x7366746E) << "ntfs3 rw"
-                                  << "" << false;
-    QTest::newRow("NFS") << long(0x6969) << "nfs4 rw"
-                         << "" << false;
+    row("ntfs-3g (NTFS USB disks)", fuse, "fuseblk rw", "ntfs", kept);
+    // Neither the mount table nor udev tells: exfat-fuse and ntfs-3g where no
+    // udev runs, bindfs, and FUSE file systems the editor does not know.
+    row("a block device udev does not know", fuse, "fuseblk rw", "", unknown);
+    row("bindfs", fuse, "fuse rw", "", unknown);
+    row("another FUSE file system", fuse, "fuse.rclone rw", "", unknown);
+    row("FUSE without a mount table", fuse, "", "", unknown);
+    row("Windows share, numbers from the server", cifs, "cifs rw,serverino", "", kept);
+    row("Windows share, numbers made here", cifs, "cifs rw,noserverino", "", madeUp);
+    row("SMB3 share, numbers made here", long(0xFE534D42), "smb3 rw,noserverino", "", madeUp);
+    row("ext4", 0xEF53, "ext4 rw", "", kept);
+    row("tmpfs", 0x01021994, "tmpfs rw", "", kept);
+    row("btrfs", long(0x9123683E), "btrfs rw", "", kept);
+    row("NTFS (ntfs3)", 0x7366746E, "ntfs3 rw", "", kept);
+    row("NFS", 0x6969, "nfs4 rw", "", kept);
 }
 
 // A file under another number is the same file only where the file system
-// makes its numbers up; fstatfs, the mount table and udev tell which.
+// makes its numbers up, another where it keeps them, and may be either where
+// it does not tell; fstatfs, the mount table and udev tell which.
 void TestFileOpsPosix::fileSystemsThatMakeNumbersUp() {
     QFETCH(long, type);
     QFETCH(QString, mount);
     QFETCH(QString, udev);
-    QFETCH(bool, madeUp);
+    QFETCH(Numbering, numbering);
     const QString file = path(QStringLiteral("stick.st0"));
     QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
     struct stat real {};
@@ -434,11 +425,14 @@ void TestFileOpsPosix::fileSystemsThatMakeNumbersUp() {
     const FileOps ops = posixFileOps(calls);
     const auto loaded = loadState(local(file), ops);
     QVERIFY(loaded.ok());
-    QCOMPARE(loaded.value().stamp.numbersMadeUp, madeUp);
+    QCOMPARE(loaded.value().stamp.numbering, numbering);
 
     const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value(), ops);
     QVERIFY(saved.ok());
-    QCOMPARE(saved.value().drift, madeUp ? Drift::none : Drift::replaced);
+    const bool madeUp = numbering == Numbering::madeUp;
+    QCOMPARE(saved.value().drift, madeUp                            ? Drift::none
+                                  : numbering == Numbering::unknown ? Drift::renumbered
+                                                                    : Drift::replaced);
     QCOMPARE(readFile(file),
              makeState(9000, madeUp ? Values{1, 2, 3, 4, 5} : Values{12, 5, 0, 128, 64}));
 

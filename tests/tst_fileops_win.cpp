@@ -318,7 +318,7 @@ void TestFileOpsWin::stampFromTheSystemsAnswers() {
     QCOMPARE(stamp.index, std::uint64_t(0x500006789));
     QCOMPARE(stamp.size, std::int64_t(0x100002000));
     QCOMPARE(stamp.modified, std::int64_t(0x222211111111));
-    QVERIFY(!stamp.numbersMadeUp);  // file indexes stay with their file on every volume
+    QCOMPARE(stamp.numbering, Numbering::kept);  // file indexes stay with their files
     QCOMPARE(stamp.links, std::uint64_t(3));
 }
 

@@ -596,6 +596,7 @@ void TestSaveState::saveComparesStampAndBytes_data() {
     QTest::addColumn<int>("field");        // whose byte changes on disk; -1: none
     QTest::addColumn<bool>("writeOnly");   // the file may be written but not read
     QTest::addColumn<Drift>("drift");
+    QTest::addColumn<quint64>("identity");  // of the file system at Load; 0: none
     const QString stable = "stable";
     const QString madeUp = "made up";  // FAT, exFAT, FUSE, at Load and at Save
     const QString madeUpNow = "made up at Save only";
@@ -603,61 +604,61 @@ void TestSaveState::saveComparesStampAndBytes_data() {
     const QString linkCount = "another link count";  // a hard link to a copy in its place
     const QString symbolic = "a symbolic link now";  // a symbolic link to a copy in its place
     const QString elsewhere = "leads elsewhere";     // a link in the path made to lead elsewhere
-    QTest::newRow("nothing") << FileStamp{} << stable << same << -1 << false << Drift::none;
+    QTest::newRow("nothing") << FileStamp{} << stable << same << -1 << false << Drift::none << quint64(0);
     QTest::newRow("nothing, write-only")
-        << FileStamp{} << stable << same << -1 << true << Drift::none;
+        << FileStamp{} << stable << same << -1 << true << Drift::none << quint64(0);
     QTest::newRow("nothing, numbers made up")
-        << FileStamp{} << madeUp << same << -1 << false << Drift::none;
+        << FileStamp{} << madeUp << same << -1 << false << Drift::none << quint64(0);
     // A link to a backup made with cp -p, or another save state renamed into
     // its place: another file, whatever it holds.
     QTest::newRow("another number")
-        << FileStamp{0, 1} << stable << same << -1 << false << Drift::replaced;
+        << FileStamp{0, 1} << stable << same << -1 << false << Drift::replaced << quint64(0);
     QTest::newRow("another device and number")
-        << FileStamp{1, 1} << stable << same << -1 << false << Drift::replaced;
+        << FileStamp{1, 1} << stable << same << -1 << false << Drift::replaced << quint64(0);
     QTest::newRow("another device")
-        << FileStamp{1, 0} << stable << same << -1 << false << Drift::replaced;
+        << FileStamp{1, 0} << stable << same << -1 << false << Drift::replaced << quint64(0);
     QTest::newRow("another number, made up at Save only")
-        << FileStamp{0, 1} << madeUpNow << same << -1 << false << Drift::replaced;
+        << FileStamp{0, 1} << madeUpNow << same << -1 << false << Drift::replaced << quint64(0);
     // A new hard link to the file itself, or the path now a link to it.
     QTest::newRow("another link count, same number")
-        << FileStamp{} << stable << linkCount << -1 << false << Drift::none;
+        << FileStamp{} << stable << linkCount << -1 << false << Drift::none << quint64(0);
     QTest::newRow("a symbolic link now, same number")
-        << FileStamp{} << stable << symbolic << -1 << false << Drift::none;
+        << FileStamp{} << stable << symbolic << -1 << false << Drift::none << quint64(0);
     // As FAT and exFAT do once the cache lets the file go, or the stick comes
     // back: the same file unless a link shows another; a change in it is a change.
     QTest::newRow("another number, numbers made up")
-        << FileStamp{0, 1} << madeUp << same << -1 << false << Drift::none;
+        << FileStamp{0, 1} << madeUp << same << -1 << false << Drift::none << quint64(0);
     QTest::newRow("another device and number, numbers made up")
-        << FileStamp{1, 1} << madeUp << same << -1 << false << Drift::none;
+        << FileStamp{1, 1} << madeUp << same << -1 << false << Drift::none << quint64(0);
     QTest::newRow("another number, bytes unreadable, numbers made up")
-        << FileStamp{0, 1} << madeUp << same << -1 << true << Drift::none;
+        << FileStamp{0, 1} << madeUp << same << -1 << true << Drift::none << quint64(0);
     QTest::newRow("another number and time, numbers made up")
-        << FileStamp{0, 1, 0, 1} << madeUp << same << -1 << false << Drift::modified;
+        << FileStamp{0, 1, 0, 1} << madeUp << same << -1 << false << Drift::modified << quint64(0);
     QTest::newRow("another number and size, numbers made up")
-        << FileStamp{0, 1, 1} << madeUp << same << -1 << false << Drift::modified;
+        << FileStamp{0, 1, 1} << madeUp << same << -1 << false << Drift::modified << quint64(0);
     QTest::newRow("another number and a field byte, numbers made up")
-        << FileStamp{0, 1} << madeUp << same << int(kLives) << false << Drift::modified;
+        << FileStamp{0, 1} << madeUp << same << int(kLives) << false << Drift::modified << quint64(0);
     QTest::newRow("another number and link count, numbers made up")
-        << FileStamp{0, 1} << madeUp << linkCount << -1 << false << Drift::replaced;
+        << FileStamp{0, 1} << madeUp << linkCount << -1 << false << Drift::replaced << quint64(0);
     QTest::newRow("another number, a symbolic link now, numbers made up")
-        << FileStamp{0, 1} << madeUp << symbolic << -1 << false << Drift::replaced;
+        << FileStamp{0, 1} << madeUp << symbolic << -1 << false << Drift::replaced << quint64(0);
     QTest::newRow("another number and link count, changed, numbers made up")
-        << FileStamp{0, 1, 0, 1} << madeUp << linkCount << -1 << false << Drift::replaced;
+        << FileStamp{0, 1, 0, 1} << madeUp << linkCount << -1 << false << Drift::replaced << quint64(0);
     // Where the path leads decides, whatever the numbers say.
     QTest::newRow("leads elsewhere, same number")
-        << FileStamp{} << stable << elsewhere << -1 << false << Drift::replaced;
+        << FileStamp{} << stable << elsewhere << -1 << false << Drift::replaced << quint64(0);
     QTest::newRow("leads elsewhere, another number, numbers made up")
-        << FileStamp{0, 1} << madeUp << elsewhere << -1 << false << Drift::replaced;
+        << FileStamp{0, 1} << madeUp << elsewhere << -1 << false << Drift::replaced << quint64(0);
     QTest::newRow("another size") << FileStamp{0, 0, 1} << stable << same << -1 << false
-                                  << Drift::modified;
+                                  << Drift::modified << quint64(0);
     QTest::newRow("write time a nanosecond later")
-        << FileStamp{0, 0, 0, 1} << stable << same << -1 << false << Drift::modified;
+        << FileStamp{0, 0, 0, 1} << stable << same << -1 << false << Drift::modified << quint64(0);
     QTest::newRow("write time a nanosecond later, write-only")
-        << FileStamp{0, 0, 0, 1} << stable << same << -1 << true << Drift::modified;
+        << FileStamp{0, 0, 0, 1} << stable << same << -1 << true << Drift::modified << quint64(0);
     for (const Field& field : kFields) {
         const std::string name = std::string(field.name) + " byte changed";
         QTest::newRow(name.c_str()) << FileStamp{} << stable << same << int(&field - kFields.data())
-                                    << false << Drift::modified;
+                                    << false << Drift::modified << quint64(0);
     }
 }
 
@@ -669,13 +670,17 @@ void TestSaveState::saveComparesStampAndBytes() {
     QFETCH(int, field);
     QFETCH(bool, writeOnly);
     QFETCH(Drift, drift);
+    QFETCH(quint64, identity);
     const QString file = path(QStringLiteral("compare.st0"));
     const Values old{12, 5, 0, 128, 64};
     QVERIFY(writeFile(file, makeState(9000, old)));
     const auto load = loadState(local(file));
     QVERIFY(load.ok());
     Snapshot loaded = load.value();
-    loaded.stamp.numbersMadeUp = numbers == "made up";
+    loaded.stamp.numbering = numbers == "made up"   ? Numbering::madeUp
+                             : numbers == "unknown" ? Numbering::unknown
+                                                    : Numbering::kept;
+    loaded.stamp.fileSystem = identity;
     if (field >= 0) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(kFields[field].offset()) &&
@@ -691,7 +696,10 @@ void TestSaveState::saveComparesStampAndBytes() {
     seen.index += shift.index;
     seen.size += shift.size;
     seen.modified += shift.modified;
-    seen.numbersMadeUp = numbers != "stable";
+    seen.numbering = numbers == "stable"    ? Numbering::kept
+                     : numbers == "unknown" ? Numbering::unknown
+                                            : Numbering::madeUp;
+    seen.fileSystem += shift.fileSystem;
     seen.links += link == "another link count";
     if (link == "leads elsewhere") seen.target += "/elsewhere";
     ops.info = [&, real = ops.info](FileHandle handle) -> Result<FileInfo> {
@@ -933,6 +941,16 @@ void TestSaveState::driftQuestion_data() {
     QTest::newRow("another file") << Drift::replaced << qint64(9000)
                                   << another +
                                          "\n\nWrite Anyway writes your values into that file" + end;
+    // Words that fit an untouched file as well as another one.
+    QTest::newRow("another number, nothing else")
+        << Drift::renumbered << qint64(9000)
+        << "The file " + name +
+               " now has another file number than when it was loaded, but its size, time of last "
+               "write and values are as they were. This file system does not tell whether it "
+               "gave the untouched file a new number, as some do, or whether another file was "
+               "put in its place.\n\nWrite Anyway writes your values into the file the name leads "
+               "to now" +
+               end;
 }
 
 void TestSaveState::driftQuestion() {

@@ -68,7 +68,7 @@ FileOps pageFileOps() {
         return FileHandle(1);
     };
     ops.info = [](FileHandle) -> Result<FileInfo> {
-        return FileInfo{"", {0, 0, file.size, file.modified, false}};
+        return FileInfo{"", {0, 0, file.size, file.modified}};
     };
     ops.readByte = [](FileHandle, std::int64_t offset) -> Result<std::optional<std::uint8_t>> {
         if (offset >= file.size) return std::optional<std::uint8_t>();
@@ -291,7 +291,7 @@ EMSCRIPTEN_KEEPALIVE double qv_grow_to() { return double(writes.growTo); }
 // The page wrote the bytes into the file, which it then found with that size
 // and time: what the next Save compares with. Returns what changed.
 EMSCRIPTEN_KEEPALIVE const char* qv_saved(double size, double modified) {
-    loaded = Snapshot{pending, {0, 0, std::int64_t(size), std::int64_t(modified), false}};
+    loaded = Snapshot{pending, {0, 0, std::int64_t(size), std::int64_t(modified)}};
     found.reset();
     return hand(changesText(before, pending));
 }
