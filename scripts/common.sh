@@ -18,7 +18,8 @@ EDITOR_PACKAGES=(
 # What everything else needs: the command-line companion, the tests (a
 # headless Wayland compositor among them, and Qt's window-system interface,
 # which delivers drops as a file manager does), the benchmarks, the manual pages
-# and the checks of the install tree. The Debian packages have their own
+# and the checks of the install tree, and a screen reader's view of the
+# editor (AT-SPI). The Debian packages have their own
 # script (build-deb.sh).
 ALL_PACKAGES=(
     "${EDITOR_PACKAGES[@]}"
@@ -28,6 +29,7 @@ ALL_PACKAGES=(
     desktop-file-utils libxml2-utils appstream shared-mime-info
     help2man man-db bash-completion
     weston
+    dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 
 # What the page needs to build: Debian's emscripten (it brings Node.js and

@@ -604,7 +604,8 @@ void TestSaveState::saveComparesStampAndBytes_data() {
     const QString linkCount = "another link count";  // a hard link to a copy in its place
     const QString symbolic = "a symbolic link now";  // a symbolic link to a copy in its place
     const QString elsewhere = "leads elsewhere";     // a link in the path made to lead elsewhere
-    QTest::newRow("nothing") << FileStamp{} << stable << same << -1 << false << Drift::none << quint64(0);
+    QTest::newRow("nothing") << FileStamp{} << stable << same << -1 << false << Drift::none
+                             << quint64(0);
     QTest::newRow("nothing, write-only")
         << FileStamp{} << stable << same << -1 << true << Drift::none << quint64(0);
     QTest::newRow("nothing, numbers made up")
@@ -637,13 +638,15 @@ void TestSaveState::saveComparesStampAndBytes_data() {
     QTest::newRow("another number and size, numbers made up")
         << FileStamp{0, 1, 1} << madeUp << same << -1 << false << Drift::modified << quint64(0);
     QTest::newRow("another number and a field byte, numbers made up")
-        << FileStamp{0, 1} << madeUp << same << int(kLives) << false << Drift::modified << quint64(0);
+        << FileStamp{0, 1} << madeUp << same << int(kLives) << false << Drift::modified
+        << quint64(0);
     QTest::newRow("another number and link count, numbers made up")
         << FileStamp{0, 1} << madeUp << linkCount << -1 << false << Drift::replaced << quint64(0);
     QTest::newRow("another number, a symbolic link now, numbers made up")
         << FileStamp{0, 1} << madeUp << symbolic << -1 << false << Drift::replaced << quint64(0);
     QTest::newRow("another number and link count, changed, numbers made up")
-        << FileStamp{0, 1, 0, 1} << madeUp << linkCount << -1 << false << Drift::replaced << quint64(0);
+        << FileStamp{0, 1, 0, 1} << madeUp << linkCount << -1 << false << Drift::replaced
+        << quint64(0);
     // Where the path leads decides, whatever the numbers say.
     QTest::newRow("leads elsewhere, same number")
         << FileStamp{} << stable << elsewhere << -1 << false << Drift::replaced << quint64(0);
@@ -858,9 +861,9 @@ void TestSaveState::shownName_data() {
     // Unicode's default ignorable code points, the other marks never seen, the
     // prepended concatenation marks and the braille blank.
     for (const char32_t code :
-         {0x00ad, 0x034f, 0x115f, 0x1160, 0x17b4, 0x180e, 0x3164, 0xfe00, 0xfe0f, 0xffa0, 0xfff9,
-          0xfffb, 0x1bca0, 0x1d173, 0xe0001, 0xe007f, 0xe0100, 0xe0fff, 0x0600, 0x0605, 0x06dd,
-          0x070f, 0x0890, 0x0891, 0x08e2, 0x110bd, 0x110cd, 0x2800}) {
+         {0x00ad, 0x034f, 0x115f,  0x1160,  0x17b4,  0x180e,  0x3164,  0xfe00,  0xfe0f, 0xffa0,
+          0xfff9, 0xfffb, 0x1bca0, 0x1d173, 0xe0001, 0xe007f, 0xe0100, 0xe0fff, 0x0600, 0x0605,
+          0x06dd, 0x070f, 0x0890,  0x0891,  0x08e2,  0x110bd, 0x110cd, 0x2800}) {
         const QString text = QString::fromUcs4(&code, 1);
         const QString mark = QStringLiteral("<U+%1>").arg(uint(code), 4, 16, QChar('0')).toUpper();
         QTest::newRow(qPrintable("invisible " + mark))
