@@ -14,7 +14,7 @@ namespace {
 // (<U+200B>) is one piece, never split.
 QString breakable(const QString& text) {
     constexpr int kLongestRun = 24;  // characters
-    static const QRegularExpression mark(QStringLiteral("<U\\+[0-9A-F]{4,6}>"));
+    static const QRegularExpression mark(QStringLiteral("\u2066<U\\+[0-9A-F]{4,6}>\u2069"));
     QTextBoundaryFinder line(QTextBoundaryFinder::Line, text);
     QTextBoundaryFinder character(QTextBoundaryFinder::Grapheme, text);
     QString result;

@@ -28,7 +28,9 @@ std::string shownName(std::string_view name) {
             continue;
         }
         if (isControl(character->code) || isInvisibleFormat(character->code)) {
-            shown += "<U+" + hex4(character->code) + ">";
+            // Isolated left to right: its brackets stay with it in a
+            // right-to-left name.
+            shown += "\u2066<U+" + hex4(character->code) + ">\u2069";
         } else {
             shown += name.substr(0, character->length);
         }

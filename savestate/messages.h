@@ -17,8 +17,9 @@ namespace quorvane {
 
 // A file name (UTF-8, or bytes that need not be) as a message shows it:
 // between First Strong Isolate and Pop Directional Isolate, controls,
-// bidirectional and zero-width characters written as <U+202E>, and bytes
-// that are not UTF-8 as U+FFFD.
+// bidirectional, zero-width and space-like characters written as <U+202E>
+// (itself isolated left to right, so that it reads so within any name), and
+// bytes that are not UTF-8 as U+FFFD.
 std::string shownName(std::string_view name);
 
 enum class Failure { load, save, convert };

@@ -22,12 +22,13 @@ std::optional<Utf8Char> decodeUtf8(std::string_view text);
 // C0 and C1 controls and DEL: a terminal obeys them, a line breaks at some.
 bool isControl(char32_t code);
 
-// Characters that are not seen but change what is, or look like nothing:
-// Unicode's default ignorable code points (bidirectional controls,
-// zero-width characters, the soft hyphen, variation selectors, tags, Hangul
-// fillers), line and paragraph separators, the interlinear annotation marks,
-// the prepended concatenation marks (which join what follows) and the
-// braille blank.
+// Characters that are not seen but change what is, or look like nothing or
+// like a plain space: Unicode's default ignorable code points (bidirectional
+// controls, zero-width characters, the soft hyphen, variation selectors,
+// tags, Hangul fillers), line and paragraph separators, the interlinear
+// annotation marks, the prepended concatenation marks (which join what
+// follows), the space separators other than U+0020 (no-break, hair,
+// ideographic...) and the braille blank.
 bool isInvisibleFormat(char32_t code);
 
 }  // namespace quorvane

@@ -124,6 +124,15 @@ void TestCli::showJsonEscapesWhatATerminalObeys_data() {
 #endif
     QTest::newRow("tag, beyond U+FFFF")
         << QString::fromUcs4(U"a\U000E0041b.st0") << "a\\udb40\\udc41b.st0";
+    // They look like a plain space, and are not.
+    QTest::newRow("hair space") << "a\u200Ab.st0"
+                                << "a\\u200ab.st0";
+    QTest::newRow("ideographic space") << "a\u3000b.st0"
+                                       << "a\\u3000b.st0";
+    QTest::newRow("no-break space") << "a\u00A0b.st0"
+                                    << "a\\u00a0b.st0";
+    QTest::newRow("a plain space, as it is") << "a b.st0"
+                                             << "";
     QTest::newRow("Japanese, as it is") << "セーブ.st0"
                                         << "";
 }
@@ -374,6 +383,9 @@ void TestCli::terminalControlsAreEscaped_data() {
     QTest::newRow("zero-width space in a name")
         << QStringList{"show", "DIR/slot\u200B.st0"}
         << "could not read 'DIR/slot'$'\\342\\200\\213''.st0': ";
+    QTest::newRow("ideographic space in a name")
+        << QStringList{"show", "DIR/slot\u30001.st0"}
+        << "could not read 'DIR/slot'$'\\343\\200\\200''1.st0': ";
 }
 
 // Names and values reach the terminal with their control characters escaped,

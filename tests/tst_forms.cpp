@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -1227,7 +1228,8 @@ void TestForms::namesInMessagesCannotDeceive() {
     load(file);
     QCOMPARE(dialogs_.messages.size(), 1);
     const QString text = dialogs_.messages.first().text;
-    const QString shown = native(dir_.filePath(QStringLiteral("save<U+202E>0ts.txt<U+000A>OK")));
+    const QString shown = native(
+        dir_.filePath(QStringLiteral("save\u2066<U+202E>\u20690ts.txt\u2066<U+000A>\u2069OK")));
     QVERIFY2(text.startsWith("Could not load \"" + isolated(shown) + "\".\n\n"), qPrintable(text));
     QCOMPARE(text.count('\n'), 2);
     QVERIFY(!text.contains(QChar(0x202E)));
@@ -1381,10 +1383,15 @@ void TestForms::realMessagesKeepMarksWhole_data() {
     QTest::newRow("marks in a row")
         << "slot" + QString(QStringLiteral("\u202E\u200B\u2066")).repeated(10) + ".st0";
     QTest::newRow("the isolate's end at the longest run") << QString("z").repeated(23);
+    QTest::newRow("right-to-left, relative")
+        << QStringLiteral("\u0645\u0644\u0641\u200B\u062D\u0641\u0638\u2066.st0");
+    QTest::newRow("right-to-left, an override in it")
+        << QStringLiteral("\u05E9\u05DE\u202E\u05D9\u05E8\u05D4.st0");
 }
 
 // A mark that stands for an invisible character is read as one: never split
-// across lines, and a screen reader reads the message without the breaks.
+// across lines, its characters left to right even in a right-to-left name,
+// and a screen reader reads the message without the breaks.
 void TestForms::realMessagesKeepMarksWhole() {
     QFETCH(QString, name);
     using namespace quorvane;
@@ -1401,6 +1408,21 @@ void TestForms::realMessagesKeepMarksWhole() {
     const auto* accessible = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(label));
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), text);
+
+    // As the label lays the text out on one line: each mark's characters
+    // stand side by side, from left to right.
+    QTextLayout layout(text, label->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    for (auto marks = mark.globalMatch(text); marks.hasNext();) {
+        const auto found = marks.next();
+        for (int i = int(found.capturedStart()); i < found.capturedEnd(); ++i) {
+            QVERIFY2(line.cursorToX(i) < line.cursorToX(i + 1),
+                     qPrintable(found.captured() + " is not read left to right"));
+        }
+    }
 }
 
 void TestForms::realQuestionGoesAheadOnlyWhenAsked_data() {

@@ -843,6 +843,11 @@ void TestSaveState::saveStampWhenTheLookAfterCloseFails() {
     }
 }
 
+// The mark a name shows for a character, isolated left to right.
+QString mark(char32_t code) {
+    return QStringLiteral("\u2066<U+%1>\u2069").arg(uint(code), 4, 16, QChar('0')).toUpper();
+}
+
 void TestSaveState::shownName_data() {
     QTest::addColumn<QByteArray>("name");  // bytes, as a POSIX name may be
     QTest::addColumn<QString>("shown");    // between the isolates
@@ -850,39 +855,43 @@ void TestSaveState::shownName_data() {
     QTest::newRow("beyond ASCII") << QByteArray("セーブ/スロット.st1") << "セーブ/スロット.st1";
     QTest::newRow("right-to-left script") << QByteArray("שמירה.st0") << "שמירה.st0";
     QTest::newRow("right-to-left override: looks like .st0")
-        << QByteArray("save\u202E0ts.txt") << "save<U+202E>0ts.txt";
+        << QByteArray("save\u202E0ts.txt") << "save" + mark(0x202E) + "0ts.txt";
     for (const char32_t code :
          {0x061c, 0x200e, 0x200f, 0x202a, 0x202b, 0x202c, 0x202d, 0x2066, 0x2067, 0x2068, 0x2069}) {
         const QString text = QString::fromUcs4(&code, 1);
-        const QString mark = QStringLiteral("<U+%1>").arg(uint(code), 4, 16, QChar('0')).toUpper();
-        QTest::newRow(qPrintable("bidirectional control " + mark))
-            << ("a" + text + "b.st0").toUtf8() << "a" + mark + "b.st0";
+        QTest::newRow(
+            qPrintable(QStringLiteral("bidirectional control U+%1").arg(uint(code), 4, 16)))
+            << ("a" + text + "b.st0").toUtf8() << "a" + mark(code) + "b.st0";
     }
     // Unicode's default ignorable code points, the other marks never seen, the
-    // prepended concatenation marks and the braille blank.
+    // prepended concatenation marks, and what looks like a plain space: the
+    // other space separators and the braille blank.
     for (const char32_t code :
-         {0x00ad, 0x034f, 0x115f,  0x1160,  0x17b4,  0x180e,  0x3164,  0xfe00,  0xfe0f, 0xffa0,
-          0xfff9, 0xfffb, 0x1bca0, 0x1d173, 0xe0001, 0xe007f, 0xe0100, 0xe0fff, 0x0600, 0x0605,
-          0x06dd, 0x070f, 0x0890,  0x0891,  0x08e2,  0x110bd, 0x110cd, 0x2800}) {
+         {0x00ad, 0x034f, 0x115f, 0x1160,  0x17b4,  0x180e,  0x3164,  0xfe00,  0xfe0f,
+          0xffa0, 0xfff9, 0xfffb, 0x1bca0, 0x1d173, 0xe0001, 0xe007f, 0xe0100, 0xe0fff,
+          0x0600, 0x0605, 0x06dd, 0x070f,  0x0890,  0x0891,  0x08e2,  0x110bd, 0x110cd,
+          0x2800, 0x00a0, 0x1680, 0x2000,  0x2007,  0x200a,  0x202f,  0x205f,  0x3000}) {
         const QString text = QString::fromUcs4(&code, 1);
-        const QString mark = QStringLiteral("<U+%1>").arg(uint(code), 4, 16, QChar('0')).toUpper();
-        QTest::newRow(qPrintable("invisible " + mark))
-            << ("slo" + text + "t.st0").toUtf8() << "slo" + mark + "t.st0";
+        QTest::newRow(qPrintable(QStringLiteral("invisible U+%1").arg(uint(code), 4, 16)))
+            << ("slo" + text + "t.st0").toUtf8() << "slo" + mark(code) + "t.st0";
     }
-    // Their neighbours are seen.
-    for (const char32_t code : {0x00ac, 0x00ae, 0x0606, 0x06de, 0x0892, 0x180a, 0x2027, 0x2801,
-                                0xfe10, 0xfffc, 0x110be, 0x1d172}) {
+    // Their neighbours are seen, the plain space too.
+    for (const char32_t code : {0x0020, 0x00ac, 0x00ae, 0x0606, 0x06de, 0x0892, 0x180a, 0x2027,
+                                0x2801, 0xfe10, 0xfffc, 0x110be, 0x1d172, 0x1681, 0x3001}) {
         const QString text = QString::fromUcs4(&code, 1);
         QTest::newRow(qPrintable(QStringLiteral("seen U+%1").arg(uint(code), 4, 16, QChar('0'))))
             << ("slo" + text + "t.st0").toUtf8() << "slo" + text + "t.st0";
     }
-    QTest::newRow("zero-width space") << QByteArray("slot\u200B.st0") << "slot<U+200B>.st0";
-    QTest::newRow("zero-width joiner") << QByteArray("a\u200Db.st0") << "a<U+200D>b.st0";
-    QTest::newRow("byte order mark") << QByteArray("\uFEFFslot.st0") << "<U+FEFF>slot.st0";
-    QTest::newRow("newline: no second line") << QByteArray("a\nb.st0") << "a<U+000A>b.st0";
-    QTest::newRow("line separator") << QByteArray("a\u2028b.st0") << "a<U+2028>b.st0";
-    QTest::newRow("escape") << QByteArray("a\x1b[31mb.st0") << "a<U+001B>[31mb.st0";
-    QTest::newRow("C1 control") << QByteArray("a\u0085b.st0") << "a<U+0085>b.st0";
+    QTest::newRow("zero-width space")
+        << QByteArray("slot\u200B.st0") << "slot" + mark(0x200B) + ".st0";
+    QTest::newRow("zero-width joiner")
+        << QByteArray("a\u200Db.st0") << "a" + mark(0x200D) + "b.st0";
+    QTest::newRow("byte order mark") << QByteArray("\uFEFFslot.st0") << mark(0xFEFF) + "slot.st0";
+    QTest::newRow("newline: no second line")
+        << QByteArray("a\nb.st0") << "a" + mark(0x0A) + "b.st0";
+    QTest::newRow("line separator") << QByteArray("a\u2028b.st0") << "a" + mark(0x2028) + "b.st0";
+    QTest::newRow("escape") << QByteArray("a\x1b[31mb.st0") << "a" + mark(0x1B) + "[31mb.st0";
+    QTest::newRow("C1 control") << QByteArray("a\u0085b.st0") << "a" + mark(0x85) + "b.st0";
     QTest::newRow("not UTF-8") << QByteArray("caf\xe9.st0") << "caf\uFFFD.st0";
     QTest::newRow("cut short at the end") << QByteArray("slot\xe3\x81") << "slot\uFFFD\uFFFD";
     QTest::newRow("overlong slash") << QByteArray(

@@ -1072,7 +1072,7 @@ const tests = {
         await loadThroughChooser(page, fixture('evil\u202Egnp.st0', makeState(9000, EXAMPLE)));
         await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
         const said = await status(page);
-        assert.ok(said.startsWith('Loaded “\u2068evil<U+202E>gnp.st0\u2069”.'), said);
+        assert.ok(said.startsWith('Loaded “\u2068evil\u2066<U+202E>\u2069gnp.st0\u2069”.'), said);
         assert.ok(!said.includes('\u202E'));
         const long = `${'q'.repeat(246)}.st1`;
         await loadThroughChooser(page, fixture(long, makeState(9000, { ...EXAMPLE, lives: 6 })));
