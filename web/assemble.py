@@ -117,13 +117,21 @@ class Window:
                 return f'<label {common} for="{c["buddy"]}">{caption}</label>'
             return f"<span {common}>{caption}</span>"
         if kind == "textBox":
-            label = html.escape(self.captions.get(name, ""))
-            focus = " autofocus" if name == self.first_focus() else ""
+            caption = self.captions.get(name, "")
+            label = html.escape(caption)
+            # Focused by the first frame's script, which draws the window.
+            focus = " data-first" if name == self.first_focus() else ""
+            # The field's typing limit holds without any script too; the
+            # script refuses a paste that is too long whole, as the desktop does.
+            limit = next(f["maxTyped"] for f in self.fields if f["name"] == caption)
             return (f'<input {common} type="text" autocomplete="off" spellcheck="false" '
-                    f'aria-label="{label}"{focus}>')
+                    f'maxlength="{limit}" aria-label="{label}"{focus}>')
         if kind == "list":
             options = "".join(f"<option>{i}</option>" for i in range(self.fields[0]["maxValue"] + 1))
-            return f"<select {common}>{options}</select>"
+            # Never chosen again by the browser from an earlier visit: the
+            # list shows what the boxes beside it show.
+            return f'<select {common} autocomplete="off">{options}</select>'
+
         if kind == "button":
             return f'<button {common} type="button">{caption}</button>'
         if kind == "picture":

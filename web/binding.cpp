@@ -200,26 +200,47 @@ EMSCRIPTEN_KEEPALIVE void qv_forget() {
 
 EMSCRIPTEN_KEEPALIVE const char* qv_message() { return returned.c_str(); }
 
-// A failure the browser reported while reading (load 0) or writing (save 1)
-// the file, as the run-time error family numbers it: its number, with the
-// message in qv_message(). `kind` is the DOMException's name.
-EMSCRIPTEN_KEEPALIVE int qv_browser_failure(int save, const char* name, const char* kind,
+// A failure the browser reported while loading (`when` 0), while saving as a
+// download from the file as Load chose it (1), or while saving into the file,
+// which is read anew (2), as the run-time error family numbers it: its
+// number, with the message in qv_message(). `kind` is the DOMException's
+// name. Where the browser's own words name its call rather than the file,
+// or blame the wrong cause, the editor says what happened.
+EMSCRIPTEN_KEEPALIVE int qv_browser_failure(int when, const char* name, const char* kind,
                                             const char* message) {
     const std::string k = kind;
-    // Chromium's words for a file changed since it was chosen blame permissions.
-    std::string text = k == "NotReadableError"
-                           ? "The file was changed, moved or removed since it was loaded: Load "
-                             "it again"
-                           : message;
+    const bool save = when != 0;
+    std::string text = message;
+    int number = kErrDeviceIo;
+    if (k == "NotReadableError" && when == 2) {
+        // Read anew a moment ago: it changed while it was read.
+        text = "The file changed while it was being read: another program is writing it. Save "
+               "again once it has finished";
+        number = kErrPermissionDenied;
+    } else if (k == "NotReadableError") {
+        // Chromium's words for a file changed since it was chosen blame permissions.
+        text = "The file was changed, moved or removed since it was loaded: Load it again";
+    } else if (k == "NotFoundError") {
+        text = "The file could not be found: it was moved or removed, or it is a link that leads "
+               "nowhere";
+        number = kErrFileNotFound;
+    } else if (k == "NoModificationAllowedError") {
+        text = "The file may not be written: it is read-only, or its folder takes no new file "
+               "(this browser writes a copy of the file beside it)";
+        number = kErrPermissionDenied;
+    } else if (k == "NotAllowedError") {
+        text = save ? "The browser was not allowed to write the file (it may be read-only)"
+                    : "The browser was not allowed to read the file";
+        number = kErrPermissionDenied;
+    } else if (k == "SecurityError") {
+        number = kErrPermissionDenied;
+    } else if (k == "QuotaExceededError") {
+        number = kErrDiskFull;
+    } else if (k == "TypeMismatchError" || k == "InvalidStateError") {
+        number = kErrPathFileAccess;
+    }
     // The message ends with the error number: no closing full stop or blank.
     while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
-    const int number =
-        k == "NotFoundError" ? kErrFileNotFound
-        : k == "NotAllowedError" || k == "SecurityError" || k == "NoModificationAllowedError"
-            ? kErrPermissionDenied
-        : k == "QuotaExceededError"                            ? kErrDiskFull
-        : k == "TypeMismatchError" || k == "InvalidStateError" ? kErrPathFileAccess
-                                                               : kErrDeviceIo;
     hand(failureMessage(save ? Failure::save : Failure::load, name, {number, text}));
     return number;
 }

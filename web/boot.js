@@ -6,8 +6,9 @@
 // happens, is decided here: a typed character that would make a box's text
 // too long is refused, and a dropped file is taken (after the first wait it
 // is gone) and handed to the rest. It stands right after the window, and
-// the page holds its first frame until it has run, so that no frame shows a
-// window that does not answer yet; the compressed parts come later in the
+// the page holds its first frame until it has run (where the browser can),
+// and draws the window only once it has (everywhere), so that no frame shows
+// a window that does not answer yet; the compressed parts come later in the
 // page, so the rest also waits for the page's end.
 const design = JSON.parse(document.getElementById('design').textContent);
 const fields = design.fields;
@@ -98,4 +99,6 @@ document.addEventListener('dragover', (event) => event.preventDefault());
 document.addEventListener('drop', dropped);
 Form_Load();
 document.body.dataset.ready = 'true';
+// Drawn from now on: the first box of the tab order takes the focus.
+if (document.activeElement === document.body) document.querySelector('[data-first]')?.focus();
 requestAnimationFrame(() => setTimeout(editorReady));

@@ -30,6 +30,7 @@ const menu = str('qv_menu').trimEnd().split('\n').map((row) => {
     return { name, caption, menu };
 });
 const fields = Array.from({ length: num('qv_field_count') }, (_, i) => ({
+    name: str('qv_field_name', ['number'], [i]),
     offset: num('qv_field_offset', ['number'], [i]),
     maxValue: num('qv_field_max_value', ['number'], [i]),
     maxTyped: num('qv_field_max_typed', ['number'], [i]),

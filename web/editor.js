@@ -22,14 +22,24 @@ function refusedWhileBusy() {
     return busy !== '';
 }
 
+// Closing or reloading the tab while a Save is under way asks first: the
+// browser may be writing its copy of the file, which a closed tab leaves
+// unfinished beside the file.
+function askBeforeLeaving(event) {
+    event.preventDefault();
+    event.returnValue = '';
+}
+
 // Runs `work` unless a Load or a Save is under way; `work` starts at once,
 // within the user's click, up to its first wait. Once it ends, the status line
 // no longer says that it is under way.
 function exclusively(what, work) {
     if (refusedWhileBusy()) return Promise.resolve();
     busy = what;
+    if (what === 'save') addEventListener('beforeunload', askBeforeLeaving);
     return work().finally(() => {
         busy = '';
+        removeEventListener('beforeunload', askBeforeLeaving);
         if (Object.values(BUSY).includes(document.getElementById('status').textContent)) say('');
     });
 }
@@ -40,7 +50,7 @@ function mnuLoad_Click() {
         try {
             chosen = await chooseFile();
         } catch (error) {
-            await browserFailure(false, '', error);
+            await browserFailure(LOAD, '', error);
             return;
         }
         if (!chosen) {
@@ -78,7 +88,7 @@ async function loadChosen(chosen) {
             await lookAtContent(content);
         }
     } catch (error) {
-        await browserFailure(false, chosen.name, error);
+        await browserFailure(LOAD, chosen.name, error);
         return;
     }
     if (num('qv_load', ['string'], [chosen.name]) !== 0) {
@@ -158,7 +168,9 @@ async function saveInPlace(target, values) {
             `The file “${shownName(name)}” holds ${sizeText(size)}. To save, this browser writes ` +
             'an edited copy of all of it and puts the copy in its place, which takes time and ' +
             'as much free space again; a sparse file then takes its whole size on the disk. ' +
-            'The desktop editor writes only the five bytes.',
+            'Keep this tab open until the Save ends: a tab closed meanwhile leaves the ' +
+            'unfinished copy beside the file, under its name with .crswap added. The desktop ' +
+            'editor writes only the five bytes.',
             '&Save Anyway')) {
             say('Nothing was saved.');
             return;
@@ -187,7 +199,7 @@ async function saveInPlace(target, values) {
         say(`Saved into “${shownName(name)}”: ${changes}.`);
     } catch (error) {
         say('Nothing was saved.');
-        await browserFailure(true, name, error);
+        await browserFailure(SAVE_IN_PLACE, name, error);
     }
 }
 
@@ -208,7 +220,7 @@ async function saveAsDownload(target, values) {
         offerDownload(editedCopy(content), target.name);
     } catch (error) {
         say('Nothing was saved.');
-        await browserFailure(true, target.name, error);
+        await browserFailure(SAVE_DOWNLOAD, target.name, error);
         return;
     }
     say(`This browser cannot write into “${shownName(target.name)}”, so it downloads the ` +
@@ -245,12 +257,9 @@ async function mnuAbout_Click() {
         makeMovable(aboutBox, aboutBox.querySelector('.titlebar'));
         aboutBox.built = controlsIn(aboutBox);
         aboutBox.built.cmdExit.addEventListener('click', cmdExit_Click);
-        // Modeless, yet Escape closes it as every dialog.
-        aboutBox.addEventListener('keydown', (event) => {
-            if (event.key !== 'Escape') return;
-            event.preventDefault();
-            cmdExit_Click();
-        });
+        // A click anywhere in it makes it the window the keys go to, as on
+        // the desktop.
+        aboutBox.tabIndex = -1;
         aboutBox.addEventListener('cancel', (event) => {
             event.preventDefault();
             cmdExit_Click();
@@ -267,6 +276,17 @@ async function mnuAbout_Click() {
     built.Label7.textContent = text(8);
     if (!aboutBox.open) aboutBox.show();  // modeless: the main window stays usable
     built.cmdExit.focus();
+}
+
+// Modeless, yet Escape closes it as every dialog: while the keys go to it,
+// or to no window at all (after a click on the page around the windows).
+function aboutEscape(event) {
+    if (event.key !== 'Escape' || event.defaultPrevented || !aboutBox) return;
+    if (document.getElementById('messagebox').open) return;
+    const at = document.activeElement;
+    if (at && at !== document.body && !aboutBox.contains(at)) return;
+    event.preventDefault();
+    cmdExit_Click();
 }
 
 // Unloads the About window: the next About builds it anew from the design.
@@ -303,8 +323,14 @@ function txtLeftRight_Change() { ControlInput(controls.txtLeftRight, fields[4].m
 // --- Drops ---------------------------------------------------------------------------
 
 // Loads what was dropped (taken by the drop's own handler) as File > Load
-// would; a folder, several files or one the browser cannot read are told why not.
+// would; a folder, several files or one the browser cannot read are told why
+// not. A message box or question that is open holds the window, as on the
+// desktop: nothing loads behind it.
 function fileDropped({ count, file, entry, handle }) {
+    if (!busy && document.getElementById('messagebox').open) {
+        say('A message is open: answer it, then drop the file again.');
+        return;
+    }
     void exclusively('load', async () => {
         if (count > 1) {
             await messageBox(INFORMATION, TITLE, 'Drop one save state at a time.');
@@ -319,7 +345,7 @@ function fileDropped({ count, file, entry, handle }) {
             }
             await loadChosen(dropped ? { name, handle: dropped, file } : { name, file });
         } catch (error) {
-            await browserFailure(false, name, error);
+            await browserFailure(LOAD, name, error);
         }
     });
 }

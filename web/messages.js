@@ -76,11 +76,18 @@ function say(sentence) {
     document.getElementById('status').textContent = sentence;
 }
 
+// What was under way when the browser reported a failure: a Load; a Save
+// that downloads, reading the file as Load chose it; a Save into the file,
+// reading it anew.
+const LOAD = 0;
+const SAVE_DOWNLOAD = 1;
+const SAVE_IN_PLACE = 2;
+
 // A failure the browser reported, as the editor's numbered error.
-async function browserFailure(save, name, error) {
+async function browserFailure(when, name, error) {
     await coreReady();
     num('qv_browser_failure', ['number', 'string', 'string', 'string'],
-        [save ? 1 : 0, name, error.name || 'Error', error.message || String(error)]);
+        [when, name, error.name || 'Error', error.message || String(error)]);
     await messageBox(WARNING, TITLE, str('qv_message'));
 }
 

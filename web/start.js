@@ -11,6 +11,7 @@ function start() {
     controls.txtUpDown.addEventListener('input', txtUpDown_Change);
     controls.txtLeftRight.addEventListener('input', txtLeftRight_Change);
     document.addEventListener('keydown', menuKeys);
+    document.addEventListener('keydown', aboutEscape);
     document.addEventListener('click', (event) => {
         if (!event.target.closest('.menubar')) closeMenus(false);
     });

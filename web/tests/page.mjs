@@ -538,9 +538,21 @@ const tests = {
         await page.waitForSelector('#AboutBox[open]');
         assert.equal(await page.$eval('#lblProgramVersion', (e) => e.textContent), 'v1.00');
         assert.equal(await page.$$eval('#AboutBox', (all) => all.length), 1);
-        // Escape closes it, as every dialog.
+        // Escape closes it, as every dialog: at once, after a click on its
+        // text or on the page around the windows; not while the keys go to
+        // the main window.
         await page.keyboard.press('Escape');
         await page.waitForFunction(() => !document.getElementById('AboutBox'));
+        for (const clicked of ['#Label7', 'body', '#txtShots']) {
+            await menu(page, 'mnuHelp', 'mnuAbout');
+            await page.waitForSelector('#AboutBox[open]');
+            if (clicked === 'body') await page.mouse.click(790, 590);
+            else await page.click(clicked);
+            await page.keyboard.press('Escape');
+            await pause(100);
+            const open = await page.$('#AboutBox') !== null;
+            assert.equal(open, clicked === '#txtShots', `Escape after a click on ${clicked}`);
+        }
         await close(page);
     },
 
@@ -687,6 +699,31 @@ const tests = {
         await close(page);
     },
 
+    // Back on the page after leaving it, the window shows one state: the
+    // file and its values as they were, or nothing loaded at all.
+    async comingBackShowsOneState() {
+        const page = await open({ noFileSystemAccess: true });
+        await loadThroughChooser(page, fixture('back.st0', makeState(9000, EXAMPLE)));
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        await page.goto('about:blank');
+        await page.evaluate(() => history.back());
+        let back = false;
+        for (let i = 0; i < 100 && !back; i++) {
+            await pause(100);
+            back = await page.evaluate(() => location.protocol === 'file:' &&
+                                             document.body?.dataset.ready === 'true').catch(() => false);
+        }
+        assert.ok(back, 'the page did not come back');
+        await pause(300);
+        const [level, ...boxes] = await shown(page);
+        const save = await page.$eval('#mnuSave', (b) => !b.disabled);
+        const loaded = [[12, '5', '0', '128', '64'], true];
+        const empty = [[-1, '', '', '', ''], false];
+        assert.ok([loaded, empty].some((state) => JSON.stringify(state) === JSON.stringify([[level, ...boxes], save])),
+                  `level ${level}, boxes ${boxes}, Save ${save ? 'on' : 'off'}`);
+        await close(page);
+    },
+
     // As Chromium drops (with a handle to write in place) and as other
     // browsers do (a file only).
     async droppedFileLoads() {
@@ -701,6 +738,21 @@ const tests = {
             assert.match(await status(page), withHandle ? /Save writes your values into it/ : /as a download/);
             await close(page);
         }
+        // A message that is open holds the window: a file dropped meanwhile
+        // does not load behind it.
+        const page = await open({ noFileSystemAccess: true });
+        await drop(page, [fixture('first.st7', makeState(9000, EXAMPLE))]);
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        await typeInto(page, 'txtLives', '-1');
+        await menu(page, 'mnuFile', 'mnuSave');
+        const said = (await message(page)).text;
+        assert.match(said, /^Nothing was written to "\u2068first\.st7\u2069"\.\n\nLives holds "-1"/);
+        await drop(page, [fixture('second.st7', makeState(9000, { ...EXAMPLE, lives: 33 }))]);
+        await page.waitForFunction(() => /A message is open/.test(document.getElementById('status').textContent));
+        assert.equal((await message(page)).text, said);
+        await answer(page, 'OK');
+        assert.deepEqual(await shown(page), [12, '-1', '0', '128', '64']);
+        await close(page);
     },
 
     // A Save belongs to the file and the values it started with: a file
@@ -879,8 +931,8 @@ const tests = {
         renameSync(file, join(work, 'moved.st0'));
         await menu(page, 'mnuFile', 'mnuSave');
         assert.equal((await message(page)).text,
-            'Could not save "\u2068gone.st0\u2069".\n\nA requested file or directory could not be found ' +
-            'at the time an operation was processed (error 53).');
+            'Could not save "\u2068gone.st0\u2069".\n\nThe file could not be found: it was moved or ' +
+            'removed, or it is a link that leads nowhere (error 53).');
         await answer(page, 'OK');
         assert.equal(await page.evaluate(() => window.downloads.length), 0);
         assert.equal(await status(page), 'Nothing was saved.');
@@ -951,26 +1003,52 @@ const tests = {
     },
 
     // No frame shows the window before it answers input, even when the rest
-    // of the page comes late.
+    // of the page comes late; a click and keys aimed at it blind before that
+    // neither half take effect nor break a box's typing limit, and from the
+    // first frame on nothing is lost.
     async noFrameShowsAWindowThatDoesNotAnswerYet() {
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
         await page.evaluateOnNewDocument(() => {
             window.drawn = [];
             const frame = () => {
+                const main = document.getElementById('MainForm');
+                const shows = main !== null && getComputedStyle(main).visibility !== 'hidden';
                 const ready = document.body?.dataset.ready === 'true';
-                window.drawn.push({ window: document.getElementById('MainForm') !== null, ready });
+                window.drawn.push({ shows, ready });
                 if (!ready) requestAnimationFrame(frame);
             };
             requestAnimationFrame(frame);
         });
-        await page.goto(`${servedUrl}slowly`);
+        const loading = page.goto(`${servedUrl}slowly`);
+        // While the page waits for the rest after the window: a click where
+        // File is, and a click into Lives with 1234 typed.
+        let centres = null;
+        for (let i = 0; i < 100 && !centres; i++) {
+            centres = await page.evaluate(() => {
+                if (!document.getElementById('txtLives') || document.body?.dataset.ready) return null;
+                const centre = (id) => {
+                    const r = document.getElementById(id).getBoundingClientRect();
+                    return [r.x + r.width / 2, r.y + r.height / 2];
+                };
+                return { file: centre('mnuFile'), lives: centre('txtLives') };
+            }).catch(() => null);
+            if (!centres) await pause(10);
+        }
+        assert.ok(centres, 'the window never stood alone in the page');
+        await page.mouse.click(...centres.file);
+        await page.mouse.click(...centres.lives);
+        await page.keyboard.type('1234');
+        await loading;
         await page.waitForSelector('body[data-ready="true"]');
         const drawn = await page.evaluate(() => window.drawn);
-        await context.close();
-        const early = drawn.filter((f) => f.window && !f.ready).length;
+        const early = drawn.filter((f) => f.shows && !f.ready).length;
         assert.equal(early, 0, `${early} of ${drawn.length} frames showed the window before it answered`);
-        assert.ok(drawn.at(-1).window && drawn.at(-1).ready);
+        const typed = await page.$$eval('#client input', (boxes) => boxes.map((b) => [b.id, b.value, b.maxLength]));
+        for (const [id, value, limit] of typed) assert.ok(value.length <= limit, `${id} holds ${value}`);
+        await page.click('#mnuFile');
+        await page.waitForFunction(() => document.getElementById('mnuFile').getAttribute('aria-expanded') === 'true');
+        await context.close();
     },
 
     // The core starts once the window is on the screen: what is typed or
@@ -1031,6 +1109,182 @@ const tests = {
         await close(early);
     },
 
+    // The browser writes a copy of the whole file: for a file far larger
+    // than a save state it says so first, and what a tab closed meanwhile
+    // leaves; Cancel writes nothing.
+    async aLargeFileIsToldBeforeItIsCopied() {
+        const page = await open({ served: true });
+        const size = 2 * 1024 * 1024;
+        await putPrivateFile(page, 'big.st0', new Uint8Array(size));
+        await page.evaluate(() => { window.picked = 'big.st0'; });
+        await menu(page, 'mnuFile', 'mnuLoad');
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '0');
+        await typeInto(page, 'txtLives', '9');
+        for (const button of ['Cancel', 'Save Anyway']) {
+            await menu(page, 'mnuFile', 'mnuSave');
+            const asked = await message(page);
+            assert.match(asked.text, /^The file “\u2068big\.st0\u2069” holds 2\.0 MB\. To save, this browser writes an edited copy of all of it/);
+            assert.match(asked.text, /a tab closed meanwhile leaves the unfinished copy beside the file, under its name with \.crswap added/);
+            assert.deepEqual(asked.buttons, ['Save Anyway', 'Cancel']);
+            await answer(page, button);
+            if (button === 'Save Anyway') await saved(page);
+            else assert.equal(await status(page), 'Nothing was saved.');
+            const file = await privateFile(page, 'big.st0');
+            assert.deepEqual([file.length, file[OFFSETS.lives]], [size, button === 'Cancel' ? 0 : 9], button);
+        }
+        await close(page);
+    },
+
+    // Nothing of an earlier file or Save stays: a second short file saves
+    // without a question, and a Save after a Save that lengthened a file too.
+    async everyLoadStartsAfresh() {
+        const page = await open({ served: true });
+        for (const name of ['A.st0', 'B.st1']) {
+            await loadPrivateFile(page, name, makeState(100, {}));
+            await typeInto(page, 'txtLives', '7');
+            await menu(page, 'mnuFile', 'mnuSave');
+            await saved(page);
+            assert.equal(await page.$('#messagebox[open]'), null, name);
+            assert.equal((await privateFile(page, name)).length, 8304, name);
+        }
+        await typeInto(page, 'txtShots', '8');
+        await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+        await menu(page, 'mnuFile', 'mnuSave');
+        await saved(page);
+        assert.equal(await page.$('#messagebox[open]'), null);
+        assert.equal((await privateFile(page, 'B.st1'))[OFFSETS.shots], 8);
+        await close(page);
+    },
+
+    // A value that does not fit is told before the browser asks for leave to
+    // write; after it, a Save of values that fit asks nothing.
+    async valuesAreCheckedBeforeTheBrowserAsks() {
+        const page = await open({ served: true });
+        const before = makeState(9000, EXAMPLE);
+        await loadPrivateFile(page, 'slot.st2', before);
+        await page.evaluate(() => {
+            window.asked = 0;
+            const ask = FileSystemHandle.prototype.requestPermission;
+            FileSystemHandle.prototype.requestPermission = function (options) {
+                window.asked++;
+                return ask.call(this, options);
+            };
+        });
+        await typeInto(page, 'txtLives', '-1');
+        await menu(page, 'mnuFile', 'mnuSave');
+        assert.match((await message(page)).text, /\(error 6\)\.$/);
+        await answer(page, 'OK');
+        assert.equal(await page.evaluate(() => window.asked), 0);
+        assert.doesNotMatch(await status(page), /Saved/);
+        assert.deepEqual(await privateFile(page, 'slot.st2'), before);
+        await typeInto(page, 'txtLives', '9');
+        await menu(page, 'mnuFile', 'mnuSave');
+        await saved(page);
+        assert.equal(await page.$('#messagebox[open]'), null);
+        assert.equal(await page.evaluate(() => window.asked), 1);
+        assert.deepEqual(await privateFile(page, 'slot.st2'), withValues(before, { ...EXAMPLE, lives: 9 }));
+        await close(page);
+    },
+
+    // Where the browser cannot write into the file: each Save downloads the
+    // loaded file with the values of the moment, and asks nothing, for the
+    // file on disk is still the one loaded. A short file's download is
+    // lengthened to its last field.
+    async downloadsAgainWithoutAQuestion() {
+        const page = await open({ noFileSystemAccess: true, catchDownloads: true });
+        // Lives 15: two characters, the most that may be typed, selected and typed over.
+        const before = makeState(9000, { ...EXAMPLE, lives: 15 });
+        await loadThroughChooser(page, fixture('ff1.st0', before));
+        await waitForLives(page, before);
+        await typeOver(page, 'txtLives', '9');
+        await menu(page, 'mnuFile', 'mnuSave');
+        await page.waitForFunction(() => window.downloads.length === 1);
+        await typeOver(page, 'txtLives', '7');
+        await menu(page, 'mnuFile', 'mnuSave');
+        const [first, second] = await downloads(page, 2);
+        assert.equal(await page.$('#messagebox[open]'), null);
+        assert.equal(first.name, 'ff1.st0');
+        assert.deepEqual(first.bytes, withValues(before, { ...EXAMPLE, lives: 9 }));
+        assert.deepEqual(second.bytes, withValues(before, { ...EXAMPLE, lives: 7 }));
+        assert.match(await status(page), /downloads the edited save state \(Lives 15 → 7\)/);
+        // A short file.
+        const short = makeState(100, {});
+        await loadThroughChooser(page, fixture('short.st1', short));
+        await waitForLives(page, short);
+        await typeOver(page, 'txtLives', '7');
+        await menu(page, 'mnuFile', 'mnuSave');
+        const [, , third] = await downloads(page, 3);
+        assert.deepEqual(third.bytes, withValues(short, { level: 0, lives: 7, shots: 0, upDown: 0, leftRight: 0 }));
+        await close(page);
+    },
+
+    // Closing or reloading the tab while a Save is under way (here while its
+    // question is open) asks first; once the Save has ended, it does not.
+    async leavingDuringASaveAsks() {
+        const page = await open(firefox ? { catchDownloads: true } : { served: true });
+        if (firefox) {
+            const file = fixture('leave.st0', makeState(9000, EXAMPLE));
+            await loadThroughChooser(page, file);
+            await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+            writeFileSync(file, makeState(9000, { ...EXAMPLE, shots: 3 }));
+        } else {
+            await putPrivateFile(page, 'leave.st0', makeState(2 * 1024 * 1024, EXAMPLE));
+            await page.evaluate(() => { window.picked = 'leave.st0'; });
+            await menu(page, 'mnuFile', 'mnuLoad');
+            await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        }
+        await menu(page, 'mnuFile', 'mnuSave');
+        await message(page);  // changed on disk (Firefox), or a large file (Chromium)
+        const asked = new Promise((resolve) => page.once('dialog', resolve));
+        await page.close({ runBeforeUnload: true });
+        const dialog = await Promise.race([asked, pause(5000)]);
+        assert.ok(dialog, 'the tab closed without asking while the Save was under way');
+        assert.equal(dialog.type(), 'beforeunload');
+        await dialog.dismiss();  // stays
+        await answer(page, 'Cancel');
+        assert.equal(await status(page), 'Nothing was saved.');
+        let left = false;
+        page.once('dialog', () => { left = true; });
+        await page.close({ runBeforeUnload: true });
+        await pause(300);
+        assert.equal(left, false, 'the tab asked once the Save had ended');
+        await page.context.close();
+    },
+
+    // Where the browser's own words name its call, or blame the wrong cause,
+    // the message says what happened: a file that another program keeps
+    // writing, a file that may not be written.
+    async whatCannotBeSavedIsToldInItsOwnWords() {
+        const page = await open({ served: true });
+        await loadPrivateFile(page, 'busy.st0', makeState(9000, EXAMPLE));
+        await typeInto(page, 'txtLives', '9');
+        const cases = [
+            ['getFile', 'NotReadableError', 'The requested file could not be read, typically due to permission problems that have occurred after a reference to a file was acquired.',
+             'The file changed while it was being read: another program is writing it. Save again once it has finished (error 70).'],
+            ['createWritable', 'NoModificationAllowedError', "Failed to execute 'createWritable' on 'FileSystemFileHandle': An attempt was made to write to a file or directory which could not be modified due to the state of the underlying filesystem.",
+             'The file may not be written: it is read-only, or its folder takes no new file (this browser writes a copy of the file beside it) (error 70).'],
+        ];
+        for (const [call, kind, words, said] of cases) {
+            await page.evaluate((call, kind, words) => {
+                const real = FileSystemFileHandle.prototype[call];
+                FileSystemFileHandle.prototype[call] = async function (...args) {
+                    if (call === 'createWritable') throw new DOMException(words, kind);
+                    const file = await real.apply(this, args);
+                    // Changed between the look and the read, as another program's writes make it.
+                    return { size: file.size, lastModified: file.lastModified,
+                             slice: () => ({ arrayBuffer: () => Promise.reject(new DOMException(words, kind)) }) };
+                };
+                window.restore = () => { FileSystemFileHandle.prototype[call] = real; };
+            }, call, kind, words);
+            await menu(page, 'mnuFile', 'mnuSave');
+            assert.equal((await message(page)).text, `Could not save "\u2068busy.st0\u2069".\n\n${said}`);
+            await answer(page, 'OK');
+            await page.evaluate(() => window.restore());
+        }
+        assert.deepEqual(await privateFile(page, 'busy.st0'), makeState(9000, EXAMPLE));
+        await close(page);
+    },
+
     // What the page cannot load, it says why: a folder, several files at
     // once, a link that leads nowhere; and a picked file it cannot read is
     // named.
@@ -1060,7 +1314,8 @@ const tests = {
         });
         await menu(served, 'mnuFile', 'mnuLoad');
         const said = await message(served);
-        assert.match(said.text, /^Could not load "\u2068link\.st0\u2069"\.\n\n.*\(error 53\)\.$/s);
+        assert.equal(said.text, 'Could not load "\u2068link.st0\u2069".\n\nThe file could not be found: it ' +
+                                'was moved or removed, or it is a link that leads nowhere (error 53).');
         await answer(served, 'OK');
         await close(served);
     },
@@ -1074,6 +1329,21 @@ const tests = {
         const said = await status(page);
         assert.ok(said.startsWith('Loaded “\u2068evil\u2066<U+202E>\u2069gnp.st0\u2069”.'), said);
         assert.ok(!said.includes('\u202E'));
+        // In a right-to-left name a mark reads left to right, its brackets with it.
+        const rtl = '\u05E9\u05DE\u202E\u05D9\u05E8.st0';
+        await loadThroughChooser(page, fixture(rtl, makeState(9000, { ...EXAMPLE, lives: 4 })));
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '4');
+        const order = await page.$eval('#status', (e) => {
+            const node = e.firstChild;
+            const at = node.textContent.indexOf('<U+202E>');
+            const range = document.createRange();
+            return [...'<U+202E>'].map((_, i) => {
+                range.setStart(node, at + i);
+                range.setEnd(node, at + i + 1);
+                return range.getBoundingClientRect().left;
+            });
+        });
+        assert.deepEqual(order, [...order].sort((a, b) => a - b), `the mark reads ${order}`);
         const long = `${'q'.repeat(246)}.st1`;
         await loadThroughChooser(page, fixture(long, makeState(9000, { ...EXAMPLE, lives: 6 })));
         await page.waitForFunction(() => document.getElementById('txtLives').value === '6');
@@ -1247,16 +1517,14 @@ const tests = {
     },
 };
 
-// What needs Chromium's DevTools protocol, its File System Access API, or
-// its holding of the first frame until the page has been read far enough
-// (Firefox draws what it has).
+// What needs Chromium's DevTools protocol or its File System Access API.
 const CHROMIUM_ONLY = new Set([
     'savesInPlaceOnlyTheFiveBytes', 'aChangedFileMakesSaveAsk', 'aShortFileIsLengthenedToItsLastField',
     'overflowStopsSaveBeforeAnything', 'withoutTheApiSaveDownloads', 'aDropWhileSaveIsUnderWayChangesNothing',
     'writeAnywayAsksAgainWhenTheFileChangedMeanwhile', 'everyLoadStartsAfresh',
     'valuesAreCheckedBeforeTheBrowserAsks', 'aLargeFileIsToldBeforeItIsCopied',
     'aWriteMadeDuringTheCopyIsNeverUndone', 'theWindowIsWholeWithoutAnyScript',
-    'noFrameShowsAWindowThatDoesNotAnswerYet',
+    'whatCannotBeSavedIsToldInItsOwnWords',
 ]);
 
 let failed = 0;
