@@ -30,7 +30,7 @@ leave() {
             (registered_uninstall "$mode") >/dev/null 2>&1 || true
         done
         umount "$STATE/small" 2>/dev/null || true
-        rm -f "$WINEPREFIX/dosdevices/r:" "$WINEPREFIX/dosdevices/s:"
+        rm -f "$WINEPREFIX/dosdevices/r:" "$WINEPREFIX/dosdevices/s:" "$WINEPREFIX/dosdevices/p:"
         # And whatever else the case left on drive C (folders it made).
         if grep -qx './users' "$STATE/before.files" 2>/dev/null; then
             drive_c_files | comm -13 "$STATE/before.files" - | while IFS= read -r path; do
@@ -271,7 +271,8 @@ file_menu_item() {
 }
 
 # What a Windows system holds: the registry of the machine and the user, and
-# the files on drive C outside Windows' own folder and the temporary files.
+# the files on drive C outside Windows' own folder, the temporary folders
+# too: nothing of the installer's or the uninstaller's may stay there.
 # The registry is read from Wine's files (reg.exe takes seconds for it), which
 # hold all of it once Wine has ended; without the times keys were written.
 snapshot() {
@@ -282,7 +283,7 @@ snapshot() {
 }
 
 drive_c_files() {
-    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort)
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | sort)
 }
 
 software_keys() {
@@ -442,6 +443,8 @@ readonly ELEVATION_REQUIRED=$((740 % 256))
 readonly DIR_NOT_EMPTY=145
 readonly DISK_FULL=112
 readonly INVALID_NAME=123
+readonly FAILED=2
+readonly ANOTHER_RUN=$((1618 % 256))
 
 # The uninstall command that Apps & features and package managers run
 # silently, exactly as the copy of `mode` registered it, waited for; its exit
@@ -488,6 +491,29 @@ hold_file() {
         sleep 0.5
     done
     fail "the file $1 could not be held"
+}
+
+# A Windows program that holds the installer's turn, as a second installer
+# or uninstaller running holds it, until it is ended.
+hold_turn() {
+    [ -f "$STATE/turn.exe" ] || {
+        printf '%s\n' '#include <windows.h>' \
+            'int wmain(int argc, wchar_t** argv) {' \
+            '    if (!CreateMutexW(NULL, FALSE, L"Global\\QuorvaneEditorSetup")) return 1;' \
+            '    CloseHandle(CreateFileW(argv[1], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));' \
+            '    Sleep(INFINITE);' \
+            '    return 0;' \
+            '}' >"$STATE/turn.c"
+        x86_64-w64-mingw32-gcc -municode -O2 -o "$STATE/turn.exe" "$STATE/turn.c"
+    }
+    rm -f "$STATE/held"
+    wine "$STATE/turn.exe" "$(windows_path "$STATE/held")" &
+    HOLDER=$!
+    for _ in $(seq 60); do
+        [ -f "$STATE/held" ] && return 0
+        sleep 0.5
+    done
+    fail "the installer's turn could not be held"
 }
 
 release_file() {
@@ -883,6 +909,243 @@ case_editor_through_another_drive() {
     check_installed user "$MINE"
     uninstall "$MINE" user
     same_as_before "the editor through another drive letter"
+}
+
+# No program the installer or the uninstaller leaves on the machine acts
+# when run again: nothing of theirs stays in the temporary folder once an
+# uninstall has ended, and an uninstaller started anywhere but for an
+# installed copy's folder removes nothing, whatever lies beside it.
+case_nothing_left_can_act() {
+    install /S
+    registered_uninstall user || fail "the registered uninstall ended with $?"
+    same_as_before "the registered uninstall"
+    install /S
+    local temp status=0 stray
+    temp="$(unix_path "$(wine cmd /c echo '%TEMP%' | tr -d '\r')")"
+    stray="$(windows_path "$temp/quorvane-uninstall-1.exe")"
+    cp "$(unix_path "$MINE")/Uninstall.exe" "$temp/quorvane-uninstall-1.exe"
+    echo "another program's" >"$temp/LICENSE.txt"
+    echo "another program's" >"$temp/quorvane-state.exe"
+    run_waiting "$stray" "/S _?=$(windows_path "$temp")" || status=$?
+    [ "$status" = "$FAILED" ] || fail "an uninstaller in %TEMP%, for %TEMP%, ended with $status, not 2"
+    # Without _?= NSIS ends it at once and runs a copy of it, which decides.
+    run_waiting "$stray" /S || true
+    wineserver --wait
+    [ -f "$temp/LICENSE.txt" ] && [ -f "$temp/quorvane-state.exe" ] ||
+        fail "an uninstaller copied into %TEMP% removed files it never installed"
+    check_installed user "$MINE"
+    rm "$temp/quorvane-uninstall-1.exe" "$temp/LICENSE.txt" "$temp/quorvane-state.exe"
+    registered_uninstall user || fail "the registered uninstall ended with $?"
+    same_as_before "an uninstaller started in %TEMP%"
+}
+
+# The copy for all users is known as such by any path that leads to it: its
+# uninstaller started through another drive letter asks for the rights (and
+# without them removes nothing), and takes nothing of the user's own copy.
+case_all_users_copy_by_another_path() {
+    install /S
+    install /S /ALLUSERS
+    ln -s "$(unix_path 'C:\Program Files')" "$WINEPREFIX/dosdevices/p:"
+    local status=0 through='P:\Quorvane Save State Editor'
+    QUORVANE_SETUP_STANDARD_USER=refused uninstall_in_place "$through" /S || status=$?
+    [ "$status" = "$ELEVATION_REQUIRED" ] ||
+        fail "the copy for all users, through P:, refused the rights, ended with $status, not 740"
+    check_installed all "$ALL"
+    check_installed user "$MINE"
+    status=0
+    QUORVANE_SETUP_STANDARD_USER=1 uninstall_in_place "$through" /S || status=$?
+    rm "$WINEPREFIX/dosdevices/p:"
+    [ "$status" = 0 ] || fail "the copy for all users, through P:, ended with $status"
+    ! wine reg query "HKLM\\${UNINSTALL_KEY}" >/dev/null 2>&1 || fail "the copy for all users stayed registered"
+    [ ! -e "$(unix_path "$ALL")" ] || fail "the copy for all users left its folder"
+    check_installed user "$MINE"
+    uninstall "$MINE" user
+    same_as_before "an uninstall for all users through another drive"
+}
+
+# Mounts a small drive R: of `size` kilobytes (tmpfs), or sizes it anew.
+small_drive() {
+    local small="$STATE/small"
+    mkdir -p "$small"
+    if mountpoint -q "$small"; then
+        mount -o "remount,size=${1}k" "$small" || fail "R: could not be sized anew"
+    else
+        mount -t tmpfs -o "size=${1}k" tmpfs "$small" || fail "no small drive could be made (needs root)"
+        ln -sfn "$small" "$WINEPREFIX/dosdevices/r:"
+    fi
+}
+
+drop_small_drive() {
+    rm -f "$WINEPREFIX/dosdevices/r:"
+    umount "$STATE/small"
+}
+
+# Room for every file but the uninstaller: a first install and an upgrade
+# are refused before anything is written, and the copy stays one that later
+# runs upgrade and remove.
+case_nearly_full_drive_counts_every_file() {
+    local kb used
+    # The three program files as installed, measured on a drive of their own.
+    small_drive 65536
+    install /S '/D=R:\QV' || fail "an install onto R: ended with $?"
+    kb="$(du -sk --apparent-size "$STATE/small/QV" | cut -f1)"
+    local uninstaller
+    uninstaller="$(du -k --apparent-size "$STATE/small/QV/Uninstall.exe" | cut -f1)"
+    used="$(df -k --output=used "$STATE/small" | tail -1 | tr -d ' ')"
+    registered_uninstall user || fail "the registered uninstall ended with $?"
+    [ -z "$(find "$STATE/small" -mindepth 1)" ] || fail "the uninstall left files on R:"
+    # A first install: room for all but the uninstaller.
+    small_drive $((kb - uninstaller + 16))
+    local status=0
+    install /S '/D=R:\QV' || status=$?
+    [ "$status" = "$DISK_FULL" ] || fail "a first install short of the uninstaller's room ended with $status, not 112"
+    [ -z "$(find "$STATE/small" -mindepth 1)" ] || fail "a refused first install wrote: $(find "$STATE/small" -mindepth 1)"
+    # An upgrade: the copy there, and room for all of a new copy but its uninstaller.
+    small_drive 65536
+    install /S '/D=R:\QV' || fail "an install onto R: ended with $?"
+    local before
+    before="$(copy_files 'R:\QV')"
+    small_drive $((used + kb - uninstaller + 16))
+    status=0
+    install /S || status=$?
+    [ "$status" = "$DISK_FULL" ] || fail "an upgrade short of the uninstaller's room ended with $status, not 112"
+    [ "$(copy_files 'R:\QV')" = "$before" ] || fail "a refused upgrade changed the copy"
+    [ "$(ls -A "$STATE/small/QV" | sort | tr '\n' ' ')" = "LICENSE.txt Uninstall.exe quorvane-editor.exe quorvane-state.exe " ] ||
+        fail "a refused upgrade left: $(ls -A "$STATE/small/QV")"
+    small_drive 65536
+    install /S || fail "the upgrade once there was room ended with $?"
+    check_installed user 'R:\QV'
+    registered_uninstall user || fail "the registered uninstall ended with $?"
+    drop_small_drive
+    same_as_before "installs onto a nearly full drive"
+}
+
+# One run at a time: while another installer or uninstaller of the program
+# runs, both refuse with their own code and change nothing; two installers
+# started together leave one whole copy.
+case_one_run_at_a_time() {
+    install /S
+    local before status=0
+    before="$(copy_files "$MINE")"
+    hold_turn
+    install --no-wait /S || status=$?
+    [ "$status" = "$ANOTHER_RUN" ] || fail "an upgrade while another run held the turn ended with $status, not 1618"
+    status=0
+    registered_uninstall --no-wait user || status=$?
+    [ "$status" = "$ANOTHER_RUN" ] || fail "an uninstall while another run held the turn ended with $status, not 1618"
+    release_file
+    [ "$(copy_files "$MINE")" = "$before" ] || fail "a refused run changed the copy"
+    check_installed user "$MINE"
+    registered_uninstall user || fail "the registered uninstall ended with $?"
+    local two='C:\Games\Two\Q' first second
+    local a b
+    { install --no-wait /S /ALLUSERS "/D=$two" && echo 0 || echo $?; } >"$STATE/first" &
+    first=$!
+    { install --no-wait /S /ALLUSERS "/D=$two" && echo 0 || echo $?; } >"$STATE/second" &
+    second=$!
+    wait "$first" "$second"
+    a="$(cat "$STATE/first")"
+    b="$(cat "$STATE/second")"
+    wineserver --wait
+    [[ "$a $b" =~ ^(0 0|0 $ANOTHER_RUN|$ANOTHER_RUN 0)$ ]] || fail "two installers at once ended with $a and $b"
+    check_installed all "$two"
+    uninstall "$two" all
+    same_as_before "runs one at a time"
+}
+
+# A file of the copy made read-only goes with the others.
+case_read_only_file_removed() {
+    install /S
+    wine attrib +r "$MINE\LICENSE.txt"
+    [[ "$(stat -c %A "$(unix_path "$MINE")/LICENSE.txt")" != *w* ]] || fail "LICENSE.txt could not be made read-only"
+    registered_uninstall user || fail "the uninstall with a read-only file ended with $?"
+    same_as_before "an uninstall with a read-only file"
+}
+
+# What a run stopped midway (killed, the machine off) leaves, later runs
+# mend: a first install stopped while writing, an upgrade stopped between
+# putting the old files aside and removing them, an uninstall stopped after
+# removing the files; and one killed for real while it writes.
+case_stopped_runs_are_mended() {
+    local dir unix
+    dir='C:\Games\Stopped\QV'
+    unix="$(unix_path "$dir")"
+    mkdir -p "$unix/~quorvane-setup.new"
+    head -c 1000 /dev/zero >"$unix/~quorvane-setup.new/quorvane-editor.exe"
+    install /S "/D=$dir" || fail "an install after a stopped first install ended with $?"
+    check_installed user "$dir"
+    [ ! -e "$unix/~quorvane-setup.new" ] || fail "the stopped install's folder stayed"
+    # An upgrade stopped after its new files took their places.
+    local before
+    before="$(copy_files "$dir")"
+    mkdir "$unix/~quorvane-setup.old" "$unix/~quorvane-setup.new"
+    for file in quorvane-editor.exe quorvane-state.exe LICENSE.txt; do
+        mv "$unix/$file" "$unix/~quorvane-setup.old/"
+        echo new >"$unix/$file"
+    done
+    registered_uninstall user || fail "an uninstall after a stopped upgrade ended with $?"
+    [ ! -e "$unix" ] || fail "an uninstall after a stopped upgrade left $(ls -A "$unix")"
+    install /S "/D=$dir"
+    # An uninstall stopped once the copy was unregistered.
+    mkdir "$unix/~quorvane-setup.old"
+    rm "$unix/quorvane-editor.exe" "$unix/quorvane-state.exe" "$unix/LICENSE.txt"
+    wine reg delete "HKCU\\${UNINSTALL_KEY}" /f >/dev/null
+    install /S "/D=$dir" || fail "an install after a stopped uninstall ended with $?"
+    check_installed user "$dir"
+    # Killed for real while it writes its new files. What NSIS itself keeps
+    # in the temporary folder while the installer runs (its plugins) stays
+    # then: no program of ours is among it.
+    local temp
+    temp="$(unix_path "$(wine cmd /c echo '%TEMP%' | tr -d '\r')")"
+    { install --no-wait /S "/D=$dir" || true; } &
+    local setup=$!
+    for _ in $(seq 400); do
+        [ -e "$unix/~quorvane-setup.new" ] && break
+        sleep 0.01
+    done
+    wineserver -k || true
+    wait "$setup" || true
+    for plugins in "$temp"/ns*.tmp; do
+        [ -e "$plugins" ] || continue
+        [ -z "$(find "$plugins" -name '*.exe')" ] || fail "a killed installer left a program in $plugins"
+        rm -r "$plugins"
+    done
+    install /S "/D=$dir" || fail "an install after a killed one ended with $?"
+    check_installed user "$dir"
+    [ ! -e "$unix/~quorvane-setup.new" ] && [ ! -e "$unix/~quorvane-setup.old" ] ||
+        fail "a killed install's folders stayed"
+    uninstall "$dir" user
+    rm -r "$(unix_path 'C:\Games')"
+    same_as_before "stopped runs, mended"
+}
+
+# The registered uninstall returns only once the copy's folder is gone, and
+# through another drive letter, with or without _?=, it removes the folder
+# the install made and nothing above it.
+case_uninstall_ends_with_the_folder_gone() {
+    install /S
+    registered_uninstall --no-wait user || fail "the registered uninstall ended with $?"
+    [ ! -e "$(unix_path "$MINE")" ] || fail "the registered uninstall returned before $MINE was gone"
+    wineserver --wait
+    same_as_before "the registered uninstall"
+    local tools='C:\Games\Tools'
+    mkdir -p "$(unix_path "$tools")"
+    for started in in-place plain; do
+        install /S "/D=$tools\New\QV"
+        ln -s "$(unix_path "$tools\New\QV")" "$WINEPREFIX/dosdevices/s:"
+        if [ "$started" = in-place ]; then
+            run_waiting 'S:\Uninstall.exe' '/S _?=S:\' || fail "S:\\Uninstall.exe /S _?=S:\\ ended with $?"
+        else
+            run_waiting 'S:\Uninstall.exe' /S || fail "S:\\Uninstall.exe /S ended with $?"
+            wineserver --wait
+        fi
+        rm "$WINEPREFIX/dosdevices/s:"
+        ! wine reg query "HKCU\\${UNINSTALL_KEY}" >/dev/null 2>&1 || fail "$started through S:, the copy stayed registered"
+        [ ! -e "$(unix_path "$tools\New")" ] || fail "$started through S:, the folder the install made stayed"
+        [ -d "$(unix_path "$tools")" ] || fail "$started through S:, $tools went too"
+    done
+    rm -r "$(unix_path 'C:\Games')"
+    same_as_before "uninstalls through another drive letter"
 }
 
 for mode in user all; do
