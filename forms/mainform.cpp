@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <QValidator>
 #include <QWindow>
@@ -23,9 +22,7 @@
 #include "design.h"
 #include "dialogs.h"
 #include "levellist.h"
-#include "messages.h"
 #include "numbers.h"
-#include "statefile.h"
 #include "version.h"
 
 namespace {
@@ -74,16 +71,10 @@ std::filesystem::path localPath(const QString& path) {
     return quorvane::nativePath(QDir::toNativeSeparators(path).toStdString());
 }
 
-// A path's bytes as UTF-8 where they are; on POSIX a name need not be.
-std::string pathBytes(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
-
 // A path as text, as best it can be: bytes of a name that are not UTF-8
 // show as replacement characters.
 QString displayName(const std::filesystem::path& path) {
-    return QString::fromStdString(pathBytes(path));
+    return QString::fromStdString(quorvane::pathText(path));
 }
 
 // The one local file a drag carries, or an empty path. On POSIX a name need
@@ -105,7 +96,7 @@ std::filesystem::path droppedFile(const QMimeData* data) {
 }  // namespace
 
 MainForm::MainForm(Dialogs& dialogs, quorvane::FileOps fileOps, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), fileOps_(std::move(fileOps)) {
+    : QMainWindow(parent), dialogs_(dialogs), session_(std::move(fileOps)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kTitle);
     setWindowFlags(kFixedWindowFlags);
@@ -193,14 +184,14 @@ void MainForm::Form_Load() {
 }
 
 void MainForm::mnuLoad_Click() {
-    if (saving_) return;
+    if (session_.saving()) return;
     const QString filter = text(layout::kFilterName) + QStringLiteral(" (") +
                            text(layout::kFilterPattern) + QLatin1Char(')');
     const QString chosen =
         dialogs_.getOpenFileName(this, text(layout::kDialogTitle), dialogFileName_, filter);
     if (chosen.isEmpty()) {
         // Once a file is loaded, Cancel simply keeps it and the user's edits.
-        if (currentFile_.empty()) {
+        if (session_.file().empty()) {
             dialogs_.showMessage(this, QMessageBox::Information, text(layout::kNoFileTitle),
                                  text(layout::kNoFileText));
         }
@@ -209,19 +200,17 @@ void MainForm::mnuLoad_Click() {
     loadFile(localPath(chosen));
 }
 
-QString MainForm::currentFile() const { return displayName(currentFile_); }
+QString MainForm::currentFile() const { return displayName(session_.file()); }
 
 void MainForm::loadFile(const std::filesystem::path& file) {
-    if (saving_) return;
+    if (session_.saving()) return;
     dialogFileName_ = displayName(file);
-    const auto loaded = quorvane::loadState(file, fileOps_);
-    if (!loaded.ok()) {
-        reportError(quorvane::Failure::load, file, loaded.error());
+    const quorvane::Loaded loaded = session_.load(file);
+    if (!loaded.values) {
+        showWarning(loaded.message);
         return;
     }
-    showValues(loaded.value().values);
-    currentFile_ = file;
-    loaded_ = loaded.value();
+    showValues(*loaded.values);
     mnuSave->setEnabled(true);
 }
 
@@ -259,12 +248,14 @@ void MainForm::loadStartFileSoon() {
 }
 
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!saving_ && !droppedFile(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!session_.saving() && !droppedFile(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
 }
 
 void MainForm::dropEvent(QDropEvent* event) {
     const std::filesystem::path file = droppedFile(event->mimeData());
-    if (saving_ || file.empty()) return;
+    if (session_.saving() || file.empty()) return;
     event->acceptProposedAction();
     loadFile(file);
 }
@@ -279,44 +270,15 @@ void MainForm::showValues(const quorvane::Values& values) {
 }
 
 void MainForm::mnuSave_Click() {
-    // The Save belongs to the file and the values it started with, from the
-    // click to the last byte: no Load, drop or other Save comes between,
-    // even while its question is open.
-    if (saving_) return;
-    const std::filesystem::path file = currentFile_;
-    const QScopedValueRollback saving(saving_, true);
     const quorvane::Entries entries{
         cmbLevel->currentIndex(),
         {txtLives->text().toStdString(), txtShots->text().toStdString(),
          txtUpDown->text().toStdString(), txtLeftRight->text().toStdString()}};
-    // Every value is converted before the file is opened: all five or nothing.
-    const auto values = quorvane::valuesFromEntries(entries);
-    if (!values.ok()) {
-        reportError(quorvane::Failure::convert, file, values.error());
-        return;
-    }
-    // Write Anyway writes into the file as the question found it; when that
-    // changed too while the question was open, Save asks again.
-    std::optional<quorvane::Snapshot> expected = loaded_;
-    auto saved = quorvane::saveValues(file, values.value(), expected, fileOps_);
-    while (saved.ok() && saved.value().drift != quorvane::Drift::none) {
-        if (!confirmOverwrite(file, saved.value())) return;
-        expected = saved.value().snapshot;
-        saved = quorvane::saveValues(file, values.value(), expected, fileOps_);
-    }
-    if (!saved.ok()) {
-        reportError(quorvane::Failure::save, file, saved.error());
-        return;
-    }
-    // What is on disk now is what the next Save compares with.
-    loaded_ = saved.value().snapshot;
-}
-
-bool MainForm::confirmOverwrite(const std::filesystem::path& file, const quorvane::Saved& found) {
-    const std::string text =
-        quorvane::driftQuestion(found.drift, pathBytes(file), found.snapshot.stamp.size);
-    return dialogs_.confirm(this, kTitle, QString::fromStdString(text),
-                            QStringLiteral("&Write Anyway"));
+    const quorvane::Saving saving = session_.save(entries, [this](const std::string& question) {
+        return dialogs_.confirm(this, kTitle, QString::fromStdString(question),
+                                QStringLiteral("&Write Anyway"));
+    });
+    if (saving.result == quorvane::Saving::Result::failed) showWarning(saving.message);
 }
 
 void MainForm::mnuExit_Click() { QApplication::quit(); }
@@ -350,8 +312,8 @@ void MainForm::ControlInput(QLineEdit* Text, std::int16_t MaxVal) {
     }
 }
 
-void MainForm::reportError(quorvane::Failure failure, const std::filesystem::path& file,
-                           const quorvane::Error& error) {
-    const std::string text = quorvane::failureMessage(failure, pathBytes(file), error);
-    dialogs_.showMessage(this, QMessageBox::Warning, kTitle, QString::fromStdString(text));
+void MainForm::showWarning(const std::string& text) {
+    if (!text.empty()) {
+        dialogs_.showMessage(this, QMessageBox::Warning, kTitle, QString::fromStdString(text));
+    }
 }

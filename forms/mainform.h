@@ -15,11 +15,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "error.h"
 #include "fields.h"
 #include "fileops.h"
-#include "messages.h"
-#include "statefile.h"
+#include "session.h"
 
 class QAction;
 class QComboBox;
@@ -71,20 +69,15 @@ private:
     void Form_Load();
     void loadStartFileSoon();
     void showValues(const quorvane::Values& values);
-    bool confirmOverwrite(const std::filesystem::path& file, const quorvane::Saved& found);
     // Holds a position box's number within 0..MaxVal by replacing its text.
     void ControlInput(QLineEdit* Text, std::int16_t MaxVal);
-    void reportError(quorvane::Failure failure, const std::filesystem::path& file,
-                     const quorvane::Error& error);
+    void showWarning(const std::string& text);
 
     Dialogs& dialogs_;
-    quorvane::FileOps fileOps_;
-    QString dialogFileName_;                    // last file accepted in the Open dialog
-    std::filesystem::path currentFile_;         // last file loaded successfully; empty: none
-    std::filesystem::path startFile_;           // named on the command line, waiting for the window
-    std::optional<quorvane::Snapshot> loaded_;  // that file as Load or the last Save left it
-    QPointer<AboutBox> aboutBox_;               // a window of its own; gone once closed
-    bool saving_ = false;                       // a Save, or its question, is under way
+    quorvane::Session session_;        // the file loaded, and what Load and Save do with it
+    QString dialogFileName_;           // last file accepted in the Open dialog
+    std::filesystem::path startFile_;  // named on the command line, waiting for the window
+    QPointer<AboutBox> aboutBox_;      // a window of its own; gone once closed
 
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;

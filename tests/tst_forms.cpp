@@ -36,6 +36,7 @@
 #include "faultyops.h"
 #include "fixtures.h"
 #include "mainform.h"
+#include "messages.h"
 
 using fixtures::makeState;
 using fixtures::readFile;
