@@ -24,7 +24,7 @@ EDITOR_PACKAGES=(
 ALL_PACKAGES=(
     "${EDITOR_PACKAGES[@]}"
     libcli11-dev nlohmann-json3-dev
-    qt6-base-private-dev
+    qt6-base-private-dev doctest-dev
     libbenchmark-dev strace binutils
     desktop-file-utils libxml2-utils appstream shared-mime-info
     help2man man-db bash-completion

@@ -1,5 +1,6 @@
 // The POSIX file layer: how system calls and their failures become the
 // core's operations and numbered errors, and which files it refuses.
+#include <doctest/doctest.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -8,9 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTest>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -20,18 +18,35 @@
 #include "statefile.h"
 
 using namespace quorvane;
-using fixtures::local;
+using fixtures::Bytes;
 using fixtures::makeState;
 using fixtures::readFile;
+using fixtures::TempDir;
 using fixtures::writeFile;
+namespace fs = std::filesystem;
 
-Q_DECLARE_METATYPE(quorvane::Drift)
-Q_DECLARE_METATYPE(quorvane::Numbering)
+namespace quorvane {
+inline std::ostream& operator<<(std::ostream& out, Drift drift) {
+    static const char* const names[] = {"none", "replaced", "modified", "renumbered"};
+    return out << names[int(drift)];
+}
+inline std::ostream& operator<<(std::ostream& out, Numbering numbering) {
+    static const char* const names[] = {"kept", "madeUp", "unknown"};
+    return out << names[int(numbering)];
+}
+inline std::ostream& operator<<(std::ostream& out, const Values& values) {
+    out << '{';
+    for (std::size_t i = 0; i < values.size(); ++i) out << (i ? ", " : "") << int(values[i]);
+    return out << '}';
+}
+}  // namespace quorvane
 
 namespace {
+
 // The flags the layer must add to every open, and those it must never use.
 constexpr int kAlways = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 constexpr int kNever = O_CREAT | O_TRUNC | O_APPEND | O_EXCL;
+
 // Whether an open for writing of `file`, in an overlay of `lower` mounted in a
 // mount namespace of its own, is what copies the file up into `upper`: a Save
 // that finds the file changed and writes nothing leaves no copy there, one
@@ -51,161 +66,120 @@ int overlayCheck(const std::string& root) {
     const std::string options = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work;
     if (mount("overlay", merged.c_str(), "overlay", 0, options.c_str()) != 0) return 77;
 
-    const std::filesystem::path file = merged + "/slot.st0";
-    const std::filesystem::path copy = upper + "/slot.st0";
+    const fs::path file = merged + "/slot.st0";
+    const fs::path copy = upper + "/slot.st0";
     const auto loaded = loadState(file);
     if (!loaded.ok()) return 1;
     Snapshot other = loaded.value();
     other.values[kLives] ^= 1;  // as if the file had changed since
     const auto cancelled = saveValues(file, Values{1, 2, 3, 4, 5}, other);
     if (!cancelled.ok() || cancelled.value().drift != Drift::modified) return 2;
-    if (std::filesystem::exists(copy)) return 3;
+    if (fs::exists(copy)) return 3;
     const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value());
     if (!saved.ok() || saved.value().drift != Drift::none) return 4;
-    if (!std::filesystem::exists(copy)) return 5;
+    if (!fs::exists(copy)) return 5;
     return 0;
 }
 
 }  // namespace
 
-class TestFileOpsPosix : public QObject {
-    Q_OBJECT
-
-private slots:
-    void errorNumbers_data();
-    void errorNumbers();
-    void interruptedCallsAreRetried_data();
-    void interruptedCallsAreRetried();
-    void interruptedCloseIsNotRetried();
-    void openFlags();
-    void shortWriteIsAnError();
-    void onlyRegularFiles_data();
-    void onlyRegularFiles();
-    void linksAreFollowed();
-    void fileSystemsThatMakeNumbersUp_data();
-    void fileSystemsThatMakeNumbersUp();
-    void linksJudgedByWhereTheyLead_data();
-    void linksJudgedByWhereTheyLead();
-    void writeTimeToTheNanosecond();
-    void growingNeverShortens();
-    void fileSizeLimit_data();
-    void fileSizeLimit();
-    void cancelLeavesAnOverlayAlone();
-
-private:
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    QTemporaryDir dir_;
-};
-
 // On overlayfs, opening a file for writing copies it up into the upper layer:
 // from then on the lower file's changes no longer show through. Save looks
 // at the file before it decides to write, and only then opens it for writing.
-void TestFileOpsPosix::cancelLeavesAnOverlayAlone() {
-    for (const char* folder : {"lower", "upper", "work", "merged"}) {
-        QVERIFY(QDir(dir_.path()).mkpath(folder));
-    }
-    QVERIFY(writeFile(path("lower/slot.st0"), makeState(9000, Values{12, 5, 0, 128, 64})));
+TEST_CASE("a Cancel leaves an overlay alone") {
+    TempDir dir;
+    for (const char* folder : {"lower", "upper", "work", "merged"})
+        fs::create_directories(dir / folder);
+    const Bytes state = makeState(9000, Values{12, 5, 0, 128, 64});
+    REQUIRE(writeFile(dir / "lower/slot.st0", state));
     const pid_t child = fork();
-    if (child == 0) _exit(overlayCheck(QFile::encodeName(dir_.path()).toStdString()));
+    if (child == 0) _exit(overlayCheck(dir.path().string()));
     int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) QSKIP("no overlay file system can be mounted here");
-    QCOMPARE(WEXITSTATUS(status), 0);
-    // The lower layer is never written.
-    QCOMPARE(readFile(path("lower/slot.st0")), makeState(9000, Values{12, 5, 0, 128, 64}));
-}
-
-void TestFileOpsPosix::errorNumbers_data() {
-    QTest::addColumn<int>("err");
-    QTest::addColumn<int>("number");
-    QTest::newRow("ENOENT") << ENOENT << 53;
-    QTest::newRow("ENOTDIR") << ENOTDIR << 53;
-    QTest::newRow("EACCES") << EACCES << 70;
-    QTest::newRow("EPERM") << EPERM << 70;
-    QTest::newRow("EROFS") << EROFS << 70;
-    QTest::newRow("ETXTBSY") << ETXTBSY << 70;
-    QTest::newRow("ENOSPC") << ENOSPC << 61;
-    QTest::newRow("EDQUOT") << EDQUOT << 61;
-    QTest::newRow("EFBIG") << EFBIG << 61;
-    QTest::newRow("EISDIR") << EISDIR << 75;
-    QTest::newRow("ENXIO") << ENXIO << 75;
-    QTest::newRow("ENODEV") << ENODEV << 75;
-    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << 53;
-    QTest::newRow("ELOOP") << ELOOP << 75;
-    QTest::newRow("EILSEQ") << EILSEQ << 75;
-    QTest::newRow("EIO") << EIO << 57;
-    QTest::newRow("EAGAIN: a lease held by another process") << EAGAIN << 70;
-    QTest::newRow("EBADMSG") << EBADMSG << 57;
-}
-
-void TestFileOpsPosix::errorNumbers() {
-    QFETCH(int, err);
-    QFETCH(int, number);
-    const Error error = errorFromErrno(err);
-    QCOMPARE(error.number, number);
-    QVERIFY(error.text.starts_with(std::strerror(err)));
-}
-
-void TestFileOpsPosix::interruptedCallsAreRetried_data() {
-    QTest::addColumn<QString>("call");
-    QTest::addColumn<qsizetype>("size");  // a short file is grown by the first pwrite
-    for (const char* call : {"lstat", "stat", "open", "pread", "fsync"}) {
-        QTest::newRow(call) << QString::fromLatin1(call) << qsizetype(8290);
+    REQUIRE(waitpid(child, &status, 0) == child);
+    REQUIRE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        MESSAGE("skipped: no overlay file system can be mounted here");
+        return;
     }
-    QTest::newRow("pwrite growing the file") << "pwrite" << qsizetype(8290);
-    QTest::newRow("pwrite of a field") << "pwrite" << qsizetype(9000);
+    CHECK(WEXITSTATUS(status) == 0);
+    CHECK(readFile(dir / "lower/slot.st0") == state);  // the lower layer is never written
 }
 
-void TestFileOpsPosix::interruptedCallsAreRetried() {
-    QFETCH(QString, call);
-    QFETCH(qsizetype, size);
-    int interruptions = 0;
-    // The chosen call is interrupted twice before it goes through.
-    const auto interrupted = [&](const char* name) {
-        if (call != QLatin1String(name) || interruptions == 2) return false;
-        ++interruptions;
-        errno = EINTR;
-        return true;
-    };
-    const PosixCalls& real = PosixCalls::system();
-    PosixCalls calls = real;
-    calls.lstat = [&](const char* p, struct stat* info) {
-        return interrupted("lstat") ? -1 : real.lstat(p, info);
-    };
-    calls.stat = [&](const char* p, struct stat* info) {
-        return interrupted("stat") ? -1 : real.stat(p, info);
-    };
-    calls.open = [&](const char* p, int flags) {
-        return interrupted("open") ? -1 : real.open(p, flags);
-    };
-    calls.pread = [&](int fd, void* buffer, std::size_t count, off_t offset) {
-        return interrupted("pread") ? ssize_t(-1) : real.pread(fd, buffer, count, offset);
-    };
-    calls.pwrite = [&](int fd, const void* buffer, std::size_t count, off_t offset) {
-        return interrupted("pwrite") ? ssize_t(-1) : real.pwrite(fd, buffer, count, offset);
-    };
-    calls.fsync = [&](int fd) { return interrupted("fsync") ? -1 : real.fsync(fd); };
-    const FileOps ops = posixFileOps(calls);
-
-    // Through a link, so that the path is looked at with lstat and stat.
-    const QString target = path(QStringLiteral("interrupted.st0"));
-    const QString file = path(QStringLiteral("interrupted-link.st0"));
-    QVERIFY(writeFile(target, makeState(size, Values{12, 5, 0, 0, 0})));
-    QFile::remove(file);
-    QVERIFY(QFile::link(target, file));
-    const auto loaded = loadState(local(file), ops);
-    QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().text.c_str());
-    QCOMPARE(loaded.value().values, (Values{12, 5, 0, 0, 0}));
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value(), ops);
-    QVERIFY2(saved.ok(), saved.ok() ? "" : saved.error().text.c_str());
-    QCOMPARE(interruptions, 2);
-    QCOMPARE(loadState(local(file)).value().values, (Values{1, 2, 3, 4, 5}));
+TEST_CASE("error numbers") {
+    const std::pair<int, int> rows[] =
+        {
+            {ENOENT, 53},  {ENOTDIR, 53}, {EACCES, 70},       {EPERM, 70}, {EROFS, 70},
+            {ETXTBSY, 70}, {ENOSPC, 61},  {EDQUOT, 61},       {EFBIG, 61}, {EISDIR, 75},
+            {ENXIO, 75},   {ENODEV, 75},  {ENAMETOOLONG, 53}, {ELOOP, 75}, {EILSEQ, 75},
+            {EIO, 57},     {EAGAIN, 70},  // a lease held by another process
+            {EBADMSG, 57},
+        };
+    for (const auto& [err, number] : rows) {
+        INFO(std::strerror(err));
+        const Error error = errorFromErrno(err);
+        CHECK(error.number == number);
+        CHECK(error.text.starts_with(std::strerror(err)));
+    }
 }
 
-void TestFileOpsPosix::interruptedCloseIsNotRetried() {
+TEST_CASE("interrupted calls are tried again") {
+    struct Row {
+        const char* call;
+        std::size_t size;  // a short file is grown by the first pwrite
+    };
+    const Row rows[] = {{"lstat", 8290}, {"stat", 8290},  {"open", 8290},
+                        {"pread", 8290}, {"fsync", 8290}, {"pwrite", 8290} /* growing the file */,
+                        {"pwrite", 9000} /* a field */};
+    for (const Row& row : rows) {
+        INFO(row.call, " on ", row.size, " bytes");
+        TempDir dir;
+        int interruptions = 0;
+        // The chosen call is interrupted twice before it goes through.
+        const auto interrupted = [&](const char* name) {
+            if (std::strcmp(row.call, name) != 0 || interruptions == 2) return false;
+            ++interruptions;
+            errno = EINTR;
+            return true;
+        };
+        const PosixCalls& real = PosixCalls::system();
+        PosixCalls calls = real;
+        calls.lstat = [&](const char* p, struct stat* info) {
+            return interrupted("lstat") ? -1 : real.lstat(p, info);
+        };
+        calls.stat = [&](const char* p, struct stat* info) {
+            return interrupted("stat") ? -1 : real.stat(p, info);
+        };
+        calls.open = [&](const char* p, int flags) {
+            return interrupted("open") ? -1 : real.open(p, flags);
+        };
+        calls.pread = [&](int fd, void* buffer, std::size_t count, off_t offset) {
+            return interrupted("pread") ? ssize_t(-1) : real.pread(fd, buffer, count, offset);
+        };
+        calls.pwrite = [&](int fd, const void* buffer, std::size_t count, off_t offset) {
+            return interrupted("pwrite") ? ssize_t(-1) : real.pwrite(fd, buffer, count, offset);
+        };
+        calls.fsync = [&](int fd) { return interrupted("fsync") ? -1 : real.fsync(fd); };
+        const FileOps ops = posixFileOps(calls);
+
+        // Through a link, so that the path is looked at with lstat and stat.
+        const fs::path target = dir / "interrupted.st0";
+        const fs::path file = dir / "interrupted-link.st0";
+        REQUIRE(writeFile(target, makeState(row.size, Values{12, 5, 0, 0, 0})));
+        fs::create_symlink(target, file);
+        const auto loaded = loadState(file, ops);
+        REQUIRE_MESSAGE(loaded.ok(), (loaded.ok() ? std::string() : loaded.error().text));
+        CHECK(loaded.value().values == Values{12, 5, 0, 0, 0});
+        const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value(), ops);
+        REQUIRE_MESSAGE(saved.ok(), (saved.ok() ? std::string() : saved.error().text));
+        CHECK(interruptions == 2);
+        CHECK(loadState(file).value().values == Values{1, 2, 3, 4, 5});
+    }
+}
+
+TEST_CASE("an interrupted close is not tried again") {
     // Linux releases the descriptor even then; closing it again could close
     // a descriptor that another thread has just been given.
+    TempDir dir;
     int closes = 0;
     PosixCalls calls = PosixCalls::system();
     calls.close = [&](int fd) {
@@ -214,418 +188,406 @@ void TestFileOpsPosix::interruptedCloseIsNotRetried() {
         errno = EINTR;
         return -1;
     };
-    const QString file = path(QStringLiteral("close.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{})));
-    const auto loaded = loadState(local(file), posixFileOps(calls));
-    QVERIFY(!loaded.ok());
-    QCOMPARE(closes, 1);
+    REQUIRE(writeFile(dir / "close.st0", makeState(9000, Values{})));
+    CHECK(!loadState(dir / "close.st0", posixFileOps(calls)).ok());
+    CHECK(closes == 1);
 }
 
-void TestFileOpsPosix::openFlags() {
-    QList<int> flags;
+TEST_CASE("the flags of each open") {
+    TempDir dir;
+    std::vector<int> flags;
     PosixCalls calls = PosixCalls::system();
     calls.open = [&](const char* p, int f) {
-        flags.append(f);
+        flags.push_back(f);
         return ::open(p, f);
     };
     const FileOps ops = posixFileOps(calls);
-    const QString file = path(QStringLiteral("flags.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{})));
-    const auto loaded = loadState(local(file), ops);
-    QVERIFY(loaded.ok());
-    QVERIFY(saveValues(local(file), Values{}, loaded.value(), ops).ok());
-    QVERIFY(!saveValues(local(path(QStringLiteral("missing.st0"))), Values{}, {}, ops).ok());
+    const fs::path file = dir / "flags.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{})));
+    const auto loaded = loadState(file, ops);
+    REQUIRE(loaded.ok());
+    CHECK(saveValues(file, Values{}, loaded.value(), ops).ok());
+    CHECK(!saveValues(dir / "missing.st0", Values{}, {}, ops).ok());
 
     // Load; Save: its comparison, its writing, and its look at the file once
     // closed. The Save of a missing file fails at the look before the open.
-    QCOMPARE(flags, (QList<int>{O_RDONLY | kAlways, O_RDONLY | kAlways, O_WRONLY | kAlways,
-                                O_RDONLY | kAlways}));
-    for (int f : flags) QCOMPARE(f & kNever, 0);
-    QVERIFY(!QFile::exists(path(QStringLiteral("missing.st0"))));
+    CHECK(flags == std::vector<int>{O_RDONLY | kAlways, O_RDONLY | kAlways, O_WRONLY | kAlways,
+                                    O_RDONLY | kAlways});
+    for (int f : flags) CHECK((f & kNever) == 0);
+    CHECK(!fs::exists(dir / "missing.st0"));
 }
 
-void TestFileOpsPosix::shortWriteIsAnError() {
+TEST_CASE("a short write is an error") {
+    TempDir dir;
     PosixCalls calls = PosixCalls::system();
     calls.pwrite = [](int, const void*, std::size_t, off_t) { return ssize_t(0); };
-    const QString file = path(QStringLiteral("short.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{})));
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, posixFileOps(calls));
-    QVERIFY(!saved.ok());
-    QCOMPARE(saved.error().number, kErrDeviceIo);
+    REQUIRE(writeFile(dir / "short.st0", makeState(9000, Values{})));
+    const auto saved =
+        saveValues(dir / "short.st0", Values{1, 2, 3, 4, 5}, {}, posixFileOps(calls));
+    REQUIRE(!saved.ok());
+    CHECK(saved.error().number == kErrDeviceIo);
 }
 
-void TestFileOpsPosix::onlyRegularFiles_data() {
-    QTest::addColumn<QString>("target");  // "fifo" and "link" are made here
-    QTest::addColumn<bool>("late");       // it becomes so after the path was looked at
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("saveText");  // where Save's differs
-    const QString device = "It is not a regular file but a character device";
-    const QString pipe = "It is not a regular file but a pipe";
-    QTest::newRow("/dev/null") << "/dev/null" << false << device << device;
-    QTest::newRow("/dev/zero") << "/dev/zero" << false << device << device;
-    QTest::newRow("/dev/full") << "/dev/full" << false << device << device;
-    // Opening a pipe would let a writer waiting on it go ahead, its data lost.
-    QTest::newRow("fifo") << "fifo" << false << pipe << pipe;
-    QTest::newRow("link to a fifo") << "link" << false << pipe << pipe;
-    // Then the open handle tells, and opening never waits for a writer. Open
-    // for writing only, a pipe without a reader does not open at all.
-    QTest::newRow("fifo put in after the look")
-        << "fifo" << true << pipe << "No such device or address";
-    QTest::newRow("device put in after the look") << "/dev/zero" << true << device << device;
-}
-
-void TestFileOpsPosix::onlyRegularFiles() {
-    QFETCH(QString, target);
-    QFETCH(bool, late);
-    QFETCH(QString, text);
-    QFETCH(QString, saveText);
-    if (target == "fifo" || target == "link") {
-        const QString fifo = path(QStringLiteral("save.st0"));
-        QFile::remove(fifo);
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        const QString link = path(QStringLiteral("link.st0"));
-        if (target == "link") {
-            QFile::remove(link);
-            QVERIFY(QFile::link(fifo, link));
+TEST_CASE("only regular files") {
+    const std::string device = "It is not a regular file but a character device";
+    const std::string pipe = "It is not a regular file but a pipe";
+    struct Row {
+        const char* target;  // "fifo" and "link" are made here
+        bool late;           // it becomes so after the path was looked at
+        std::string text;
+        std::string saveText;  // where Save's differs
+    };
+    const Row rows[] = {
+        {"/dev/null", false, device, device},
+        {"/dev/zero", false, device, device},
+        {"/dev/full", false, device, device},
+        // Opening a pipe would let a writer waiting on it go ahead, its data lost.
+        {"fifo", false, pipe, pipe},
+        {"link", false, pipe, pipe},  // a link to a fifo
+        // Then the open handle tells, and opening never waits for a writer.
+        // Open for writing only, a pipe without a reader does not open at all.
+        {"fifo", true, pipe, "No such device or address"},
+        {"/dev/zero", true, device, device},
+    };
+    for (const Row& row : rows) {
+        INFO(row.target, (row.late ? ", put in after the look" : ""));
+        TempDir dir;
+        fs::path target = row.target;
+        if (target == "fifo" || target == "link") {
+            const fs::path fifo = dir / "save.st0";
+            REQUIRE(::mkfifo(fifo.c_str(), 0600) == 0);
+            target = fifo;
+            if (std::string(row.target) == "link") {
+                target = dir / "link.st0";
+                fs::create_symlink(fifo, target);
+            }
         }
-        target = target == "link" ? link : fifo;
-    }
-    PosixCalls calls = PosixCalls::system();
-    const QString regular = path(QStringLiteral("regular.st0"));
-    QVERIFY(writeFile(regular, makeState(9000, Values{})));
-    if (late) {
-        calls.stat = calls.lstat = [&](const char*, struct stat* info) {
-            return ::stat(QFile::encodeName(regular).constData(), info);
+        PosixCalls calls = PosixCalls::system();
+        const fs::path regular = dir / "regular.st0";
+        REQUIRE(writeFile(regular, makeState(9000, Values{})));
+        if (row.late) {
+            calls.stat = calls.lstat = [&](const char*, struct stat* info) {
+                return ::stat(regular.c_str(), info);
+            };
+        }
+        int opens = 0;
+        calls.open = [&](const char* p, int flags) {
+            ++opens;
+            return ::open(p, flags);
         };
+        int writes = 0;
+        calls.pwrite = [&](int, const void*, std::size_t, off_t) {
+            ++writes;
+            return ssize_t(-1);
+        };
+        const FileOps ops = posixFileOps(calls);
+
+        const auto loaded = loadState(target, ops);
+        REQUIRE(!loaded.ok());
+        CHECK(loaded.error().number == kErrPathFileAccess);
+        CHECK(loaded.error().text == row.text);
+        const auto saved = saveValues(target, Values{1, 2, 3, 4, 5}, {}, ops);
+        REQUIRE(!saved.ok());
+        CHECK(saved.error().number == kErrPathFileAccess);
+        CHECK(saved.error().text == row.saveText);
+        CHECK(writes == 0);
+        CHECK(opens == (row.late ? 2 : 0));
     }
-    int opens = 0;
-    calls.open = [&](const char* p, int flags) {
-        ++opens;
-        return ::open(p, flags);
-    };
-    int writes = 0;
-    calls.pwrite = [&](int, const void*, std::size_t, off_t) {
-        ++writes;
-        return ssize_t(-1);
-    };
-    const FileOps ops = posixFileOps(calls);
-
-    const auto loaded = loadState(local(target), ops);
-    QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.error().number, kErrPathFileAccess);
-    QCOMPARE(QString::fromStdString(loaded.error().text), text);
-    const auto saved = saveValues(local(target), Values{1, 2, 3, 4, 5}, {}, ops);
-    QVERIFY(!saved.ok());
-    QCOMPARE(saved.error().number, kErrPathFileAccess);
-    QCOMPARE(QString::fromStdString(saved.error().text), saveText);
-    QCOMPARE(writes, 0);
-    QCOMPARE(opens, late ? 2 : 0);
 }
 
-void TestFileOpsPosix::linksAreFollowed() {
-    const QString file = path(QStringLiteral("target.st0"));
-    const QString link = path(QStringLiteral("link-to-target.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    QVERIFY(QFile::link(file, link));
-    const auto loaded = loadState(local(link));
-    QVERIFY(loaded.ok());
-    QCOMPARE(loaded.value().values, (Values{12, 5, 0, 128, 64}));
-    QVERIFY(loaded.value().stamp.symbolicLink);
-    QVERIFY(!loadState(local(file)).value().stamp.symbolicLink);
-    const auto saved = saveValues(local(link), Values{1, 2, 3, 4, 5}, loaded.value());
-    QVERIFY(saved.ok() && saved.value().drift == Drift::none);
-    QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));
-    QCOMPARE(QFileInfo(link).symLinkTarget(), file);
-}
-
-void TestFileOpsPosix::fileSystemsThatMakeNumbersUp_data() {
-    QTest::addColumn<long>("type");      // what fstatfs reports as f_type
-    QTest::addColumn<QString>("mount");  // its type and options in the mount table; empty: none
-    QTest::addColumn<QString>("udev");   // what udev found on its block device; empty: no notes
-    QTest::addColumn<Numbering>("numbering");
-    const long fuse = 0x65735546;
-    const long cifs = long(0xFF534D42);
-    const auto row = [](const char* name, long type, const char* mount, const char* udev,
-                        Numbering numbering) {
-        QTest::newRow(name) << type << QString(mount) << QString(udev) << numbering;
-    };
-    const Numbering madeUp = Numbering::madeUp, kept = Numbering::kept,
-                    unknown = Numbering::unknown;
-    row("FAT", 0x4d44, "vfat rw", "", madeUp);
-    row("exFAT", 0x2011BAB0, "exfat rw", "", madeUp);
-    row("exfat-fuse", fuse, "fuseblk rw", "exfat", madeUp);
-    row("FAT on a block device through FUSE", fuse, "fuseblk rw", "vfat", madeUp);
-    row("fusefat", fuse, "fuse.fusefat rw", "", madeUp);
-    row("sshfs", fuse, "fuse.sshfs rw", "", madeUp);
-    row("FUSE naming what it mounts", fuse, "fuseblk.exfat rw", "", madeUp);
-    // Real numbers, stable across cache drops: a new number is another file.
-    row("ntfs-3g (NTFS USB disks)", fuse, "fuseblk rw", "ntfs", kept);
-    // Neither the mount table nor udev tells: exfat-fuse and ntfs-3g where no
-    // udev runs, bindfs, and FUSE file systems the editor does not know.
-    row("a block device udev does not know", fuse, "fuseblk rw", "", unknown);
-    row("bindfs", fuse, "fuse rw", "", unknown);
-    row("another FUSE file system", fuse, "fuse.rclone rw", "", unknown);
-    row("FUSE without a mount table", fuse, "", "", unknown);
-    row("Windows share, numbers from the server", cifs, "cifs rw,serverino", "", kept);
-    row("Windows share, numbers made here", cifs, "cifs rw,noserverino", "", madeUp);
-    row("SMB3 share, numbers made here", long(0xFE534D42), "smb3 rw,noserverino", "", madeUp);
-    row("ext4", 0xEF53, "ext4 rw", "", kept);
-    row("tmpfs", 0x01021994, "tmpfs rw", "", kept);
-    row("btrfs", long(0x9123683E), "btrfs rw", "", kept);
-    row("NTFS (ntfs3)", 0x7366746E, "ntfs3 rw", "", kept);
-    row("NFS", 0x6969, "nfs4 rw", "", kept);
+TEST_CASE("links are followed") {
+    TempDir dir;
+    const fs::path file = dir / "target.st0";
+    const fs::path link = dir / "link-to-target.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    fs::create_symlink(file, link);
+    const auto loaded = loadState(link);
+    REQUIRE(loaded.ok());
+    CHECK(loaded.value().values == Values{12, 5, 0, 128, 64});
+    CHECK(loaded.value().stamp.symbolicLink);
+    CHECK(!loadState(file).value().stamp.symbolicLink);
+    const auto saved = saveValues(link, Values{1, 2, 3, 4, 5}, loaded.value());
+    REQUIRE((saved.ok() && saved.value().drift == Drift::none));
+    CHECK(readFile(file) == makeState(9000, Values{1, 2, 3, 4, 5}));
+    CHECK(fs::read_symlink(link) == file);
 }
 
 // A file under another number is the same file only where the file system
 // makes its numbers up, another where it keeps them, and may be either where
 // it does not tell; fstatfs, the mount table and udev tell which.
-void TestFileOpsPosix::fileSystemsThatMakeNumbersUp() {
-    QFETCH(long, type);
-    QFETCH(QString, mount);
-    QFETCH(QString, udev);
-    QFETCH(Numbering, numbering);
-    const QString file = path(QStringLiteral("stick.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    struct stat real {};
-    QCOMPARE(::stat(QFile::encodeName(file).constData(), &real), 0);
-    const QString device = QStringLiteral("%1:%2").arg(major(real.st_dev)).arg(minor(real.st_dev));
-
-    PosixCalls calls = PosixCalls::system();
-    calls.fstatfs = [type](int fd, struct statfs* info) {
-        const int result = ::fstatfs(fd, info);
-        info->f_type = type;
-        return result;
+TEST_CASE("file systems that make numbers up") {
+    const long fuse = 0x65735546;
+    const long cifs = long(0xFF534D42);
+    const Numbering madeUp = Numbering::madeUp, kept = Numbering::kept,
+                    unknown = Numbering::unknown;
+    struct Row {
+        const char* name;
+        long type;          // what fstatfs reports as f_type
+        std::string mount;  // its type and options in the mount table; empty: none
+        std::string udev;   // what udev found on its block device; empty: no notes
+        Numbering numbering;
     };
-    // The mount table lists other file systems around this one, on other devices.
-    const QString table =
-        "21 27 0:20 / /proc rw,relatime - proc proc rw\n"
-        "40 27 " +
-        QStringLiteral("%1:%2").arg(major(real.st_dev) + 1).arg(minor(real.st_dev)) +
-        " / /media/other rw - fuse.sshfs me@host: rw\n"
-        "41 27 " +
-        device + " / /media/stick rw,nosuid shared:9 - " + mount.section(' ', 0, 0) +
-        " /dev/sdb1 " + mount.section(' ', 1) + "\n";
-    calls.readText = [&](const char* at) -> std::optional<std::string> {
-        const QString name = QString::fromUtf8(at);
-        if (name == "/proc/self/mountinfo" && !mount.isEmpty()) return table.toStdString();
-        if (name == "/run/udev/data/b" + device && !udev.isEmpty()) {
-            return ("S:disk/by-uuid/1234\nE:ID_FS_USAGE=filesystem\nE:ID_FS_TYPE=" + udev +
-                    "\nE:ID_FS_VERSION=1.0\n")
-                .toStdString();
-        }
-        return std::nullopt;
+    const Row rows[] = {
+        {"FAT", 0x4d44, "vfat rw", "", madeUp},
+        {"exFAT", 0x2011BAB0, "exfat rw", "", madeUp},
+        {"exfat-fuse", fuse, "fuseblk rw", "exfat", madeUp},
+        {"FAT on a block device through FUSE", fuse, "fuseblk rw", "vfat", madeUp},
+        {"fusefat", fuse, "fuse.fusefat rw", "", madeUp},
+        {"sshfs", fuse, "fuse.sshfs rw", "", madeUp},
+        {"FUSE naming what it mounts", fuse, "fuseblk.exfat rw", "", madeUp},
+        // Real numbers, stable across cache drops: a new number is another file.
+        {"ntfs-3g (NTFS USB disks)", fuse, "fuseblk rw", "ntfs", kept},
+        // Neither the mount table nor udev tells: exfat-fuse and ntfs-3g where
+        // no udev runs, bindfs, and FUSE file systems the editor does not know.
+        {"a block device udev does not know", fuse, "fuseblk rw", "", unknown},
+        {"bindfs", fuse, "fuse rw", "", unknown},
+        {"another FUSE file system", fuse, "fuse.rclone rw", "", unknown},
+        {"FUSE without a mount table", fuse, "", "", unknown},
+        {"Windows share, numbers from the server", cifs, "cifs rw,serverino", "", kept},
+        {"Windows share, numbers made here", cifs, "cifs rw,noserverino", "", madeUp},
+        {"SMB3 share, numbers made here", long(0xFE534D42), "smb3 rw,noserverino", "", madeUp},
+        {"ext4", 0xEF53, "ext4 rw", "", kept},
+        {"tmpfs", 0x01021994, "tmpfs rw", "", kept},
+        {"btrfs", long(0x9123683E), "btrfs rw", "", kept},
+        {"NTFS (ntfs3)", 0x7366746E, "ntfs3 rw", "", kept},
+        {"NFS", 0x6969, "nfs4 rw", "", kept},
     };
-    const int renumber = 1000;  // added to the inode number Save sees
-    int seen = 0;
-    calls.fstat = [&](int fd, struct stat* info) {
-        const int result = ::fstat(fd, info);
-        info->st_ino += renumber * seen++;
-        return result;
-    };
-    const FileOps ops = posixFileOps(calls);
-    const auto loaded = loadState(local(file), ops);
-    QVERIFY(loaded.ok());
-    QCOMPARE(loaded.value().stamp.numbering, numbering);
+    for (const Row& row : rows) {
+        INFO(row.name);
+        TempDir dir;
+        const fs::path file = dir / "stick.st0";
+        REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+        struct stat real {};
+        REQUIRE(::stat(file.c_str(), &real) == 0);
+        const auto number = [](unsigned major, unsigned minor) {
+            return std::to_string(major) + ":" + std::to_string(minor);
+        };
+        const std::string device = number(major(real.st_dev), minor(real.st_dev));
 
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value(), ops);
-    QVERIFY(saved.ok());
-    const bool madeUp = numbering == Numbering::madeUp;
-    QCOMPARE(saved.value().drift, madeUp                            ? Drift::none
-                                  : numbering == Numbering::unknown ? Drift::renumbered
-                                                                    : Drift::replaced);
-    QCOMPARE(readFile(file),
-             makeState(9000, madeUp ? Values{1, 2, 3, 4, 5} : Values{12, 5, 0, 128, 64}));
+        PosixCalls calls = PosixCalls::system();
+        calls.fstatfs = [type = row.type](int fd, struct statfs* info) {
+            const int result = ::fstatfs(fd, info);
+            info->f_type = type;
+            return result;
+        };
+        // The mount table lists other file systems around this one, on other devices.
+        const std::string mountType = row.mount.substr(0, row.mount.find(' '));
+        const std::string mountOptions = row.mount.substr(row.mount.find(' ') + 1);
+        const std::string table = "21 27 0:20 / /proc rw,relatime - proc proc rw\n40 27 " +
+                                  number(major(real.st_dev) + 1, minor(real.st_dev)) +
+                                  " / /media/other rw - fuse.sshfs me@host: rw\n41 27 " + device +
+                                  " / /media/stick rw,nosuid shared:9 - " + mountType +
+                                  " /dev/sdb1 " + mountOptions + "\n";
+        calls.readText = [&](const char* at) -> std::optional<std::string> {
+            const std::string name = at;
+            if (name == "/proc/self/mountinfo" && !row.mount.empty()) return table;
+            if (name == "/run/udev/data/b" + device && !row.udev.empty()) {
+                return "S:disk/by-uuid/1234\nE:ID_FS_USAGE=filesystem\nE:ID_FS_TYPE=" + row.udev +
+                       "\nE:ID_FS_VERSION=1.0\n";
+            }
+            return std::nullopt;
+        };
+        const int renumber = 1000;  // added to the inode number Save sees
+        int seen = 0;
+        calls.fstat = [&](int fd, struct stat* info) {
+            const int result = ::fstat(fd, info);
+            info->st_ino += ino_t(renumber * seen++);
+            return result;
+        };
+        const FileOps ops = posixFileOps(calls);
+        const auto loaded = loadState(file, ops);
+        REQUIRE(loaded.ok());
+        CHECK(loaded.value().stamp.numbering == row.numbering);
 
-    calls.fstatfs = [](int, struct statfs*) {
-        errno = EIO;
-        return -1;
-    };
-    const auto failed = loadState(local(file), posixFileOps(calls));
-    QVERIFY(!failed.ok());
-    QCOMPARE(failed.error().number, kErrDeviceIo);
-}
+        const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value(), ops);
+        REQUIRE(saved.ok());
+        const bool made = row.numbering == Numbering::madeUp;
+        CHECK(saved.value().drift == (made                                  ? Drift::none
+                                      : row.numbering == Numbering::unknown ? Drift::renumbered
+                                                                            : Drift::replaced));
+        CHECK(readFile(file) ==
+              makeState(9000, made ? Values{1, 2, 3, 4, 5} : Values{12, 5, 0, 128, 64}));
 
-void TestFileOpsPosix::linksJudgedByWhereTheyLead_data() {
-    QTest::addColumn<bool>("madeUp");   // the file system makes its numbers up
-    QTest::addColumn<QString>("link");  // what the link in the path is made to lead to
-    QTest::addColumn<bool>("proc");     // the system names the file opened
-    QTest::addColumn<Drift>("drift");
-    for (const bool madeUp : {false, true}) {
-        const QString numbers = madeUp ? "numbers made up: " : "real numbers: ";
-        QTest::newRow(qPrintable(numbers + "a backup made with cp -p"))
-            << madeUp << "backup" << true << Drift::replaced;
-        QTest::newRow(qPrintable(numbers + "the folder of a backup"))
-            << madeUp << "backup folder" << true << Drift::replaced;
-        QTest::newRow(qPrintable(numbers + "elsewhere and back"))
-            << madeUp << "back" << true << Drift::none;
+        calls.fstatfs = [](int, struct statfs*) {
+            errno = EIO;
+            return -1;
+        };
+        const auto failed = loadState(file, posixFileOps(calls));
+        REQUIRE(!failed.ok());
+        CHECK(failed.error().number == kErrDeviceIo);
     }
-    // Another name of the same file: Save asks, whatever the numbers say.
-    QTest::newRow("real numbers: another hard link of the file")
-        << false << "hard link" << true << Drift::replaced;
-    // Without /proc the numbers alone tell.
-    QTest::newRow("real numbers, no /proc: a backup")
-        << false << "backup" << false << Drift::replaced;
-    QTest::newRow("numbers made up, no /proc: elsewhere and back")
-        << true << "back" << false << Drift::none;
 }
 
 // A path through a symbolic link is judged by the file it leads to: a link
 // made to lead elsewhere while the file was loaded leads to another file, and
 // Write Anyway asks again when it is made to lead elsewhere once more.
-void TestFileOpsPosix::linksJudgedByWhereTheyLead() {
-    QFETCH(bool, madeUp);
-    QFETCH(QString, link);
-    QFETCH(bool, proc);
-    QFETCH(Drift, drift);
-    namespace fs = std::filesystem;
-    const fs::path root = local(path(QStringLiteral("links")));
-    fs::remove_all(root);
-    fs::create_directories(root / "real");
-    fs::create_directories(root / "copy");
-    const QByteArray state = makeState(9000, Values{12, 5, 0, 128, 64});
-    const auto make = [&](const fs::path& file) {
-        QVERIFY(writeFile(QString::fromStdString(file.string()), state));
-        fs::last_write_time(file, fs::file_time_type(std::chrono::seconds(1'700'000'000)));
+TEST_CASE("links judged by where they lead") {
+    struct Row {
+        bool madeUp;       // the file system makes its numbers up
+        const char* link;  // what the link in the path is made to lead to
+        bool proc;         // the system names the file opened
+        Drift drift;
     };
-    make(root / "real" / "s.st0");
-    make(root / "copy" / "s.st0");  // a backup made with cp -p
-    make(root / "copy" / "t.st0");
-    fs::create_directory_symlink("real", root / "saves");
-    fs::create_symlink("saves/s.st0", root / "slot.st0");
-
-    PosixCalls calls = PosixCalls::system();
-    int seen = 0;
-    calls.fstat = [&](int fd, struct stat* info) {
-        const int result = ::fstat(fd, info);
-        if (madeUp) info->st_ino += 1000 * seen++;  // as once the cache let the file go
-        return result;
-    };
-    calls.fstatfs = [&](int fd, struct statfs* info) {
-        const int result = ::fstatfs(fd, info);
-        if (madeUp) info->f_type = 0x4d44;  // FAT
-        return result;
-    };
-    if (!proc) {
-        calls.readlink = [](const char*, char*, std::size_t) {
-            errno = ENOENT;
-            return ssize_t(-1);
+    std::vector<Row> rows;
+    for (const bool madeUp : {false, true}) {
+        rows.push_back({madeUp, "backup", true, Drift::replaced});  // made with cp -p
+        rows.push_back({madeUp, "backup folder", true, Drift::replaced});
+        rows.push_back({madeUp, "back", true, Drift::none});  // elsewhere and back
+    }
+    // Another name of the same file: Save asks, whatever the numbers say.
+    rows.push_back({false, "hard link", true, Drift::replaced});
+    // Without /proc the numbers alone tell.
+    rows.push_back({false, "backup", false, Drift::replaced});
+    rows.push_back({true, "back", false, Drift::none});
+    for (const Row& row : rows) {
+        INFO((row.madeUp ? "numbers made up: " : "real numbers: "), row.link,
+             (row.proc ? "" : ", no /proc"));
+        TempDir dir;
+        const fs::path root = dir.path();
+        fs::create_directories(root / "real");
+        fs::create_directories(root / "copy");
+        const Bytes state = makeState(9000, Values{12, 5, 0, 128, 64});
+        const auto make = [&](const fs::path& file) {
+            REQUIRE(writeFile(file, state));
+            fs::last_write_time(file, fs::file_time_type(std::chrono::seconds(1'700'000'000)));
         };
-    }
-    const FileOps ops = posixFileOps(calls);
-    const fs::path slot = root / "slot.st0";
-    const auto loaded = loadState(slot, ops);
-    QVERIFY(loaded.ok());
-    QCOMPARE(loaded.value().stamp.target.empty(), !proc);
+        make(root / "real" / "s.st0");
+        make(root / "copy" / "s.st0");  // a backup made with cp -p
+        make(root / "copy" / "t.st0");
+        fs::create_directory_symlink("real", root / "saves");
+        fs::create_symlink("saves/s.st0", root / "slot.st0");
 
-    const auto repoint = [&](const fs::path& at, const fs::path& to) {
-        fs::remove(at);
-        if (to.filename() == "copy" || to.filename() == "real") {
-            fs::create_directory_symlink(to, at);
-        } else {
-            fs::create_symlink(to, at);
+        PosixCalls calls = PosixCalls::system();
+        int seen = 0;
+        calls.fstat = [&](int fd, struct stat* info) {
+            const int result = ::fstat(fd, info);
+            if (row.madeUp)
+                info->st_ino += ino_t(1000 * seen++);  // as once the cache let the file go
+            return result;
+        };
+        calls.fstatfs = [&](int fd, struct statfs* info) {
+            const int result = ::fstatfs(fd, info);
+            if (row.madeUp) info->f_type = 0x4d44;  // FAT
+            return result;
+        };
+        if (!row.proc) {
+            calls.readlink = [](const char*, char*, std::size_t) {
+                errno = ENOENT;
+                return ssize_t(-1);
+            };
         }
-    };
-    if (link == "backup") {
-        repoint(slot, "copy/s.st0");
-    } else if (link == "backup folder") {
-        repoint(root / "saves", "copy");
-    } else if (link == "back") {
-        repoint(slot, "copy/s.st0");
-        repoint(slot, "saves/s.st0");
-    } else if (link == "hard link") {
-        fs::create_hard_link(root / "real" / "s.st0", root / "real" / "h.st0");
-        repoint(slot, "real/h.st0");
+        const FileOps ops = posixFileOps(calls);
+        const fs::path slot = root / "slot.st0";
+        const auto loaded = loadState(slot, ops);
+        REQUIRE(loaded.ok());
+        CHECK(loaded.value().stamp.target.empty() == !row.proc);
+
+        const auto repoint = [&](const fs::path& at, const fs::path& to) {
+            fs::remove(at);
+            if (to.filename() == "copy" || to.filename() == "real") {
+                fs::create_directory_symlink(to, at);
+            } else {
+                fs::create_symlink(to, at);
+            }
+        };
+        const std::string link = row.link;
+        if (link == "backup") {
+            repoint(slot, "copy/s.st0");
+        } else if (link == "backup folder") {
+            repoint(root / "saves", "copy");
+        } else if (link == "back") {
+            repoint(slot, "copy/s.st0");
+            repoint(slot, "saves/s.st0");
+        } else if (link == "hard link") {
+            fs::create_hard_link(root / "real" / "s.st0", root / "real" / "h.st0");
+            repoint(slot, "real/h.st0");
+        }
+
+        const auto saved = saveValues(slot, Values{1, 2, 3, 4, 5}, loaded.value(), ops);
+        REQUIRE(saved.ok());
+        CHECK(saved.value().drift == row.drift);
+        const Bytes written = makeState(9000, Values{1, 2, 3, 4, 5});
+        CHECK(readFile(root / "copy" / "s.st0") == state);
+        CHECK(readFile(root / "real" / "s.st0") == (row.drift == Drift::none ? written : state));
+        if (row.drift == Drift::none) continue;
+
+        // Write Anyway, after the link was made to lead elsewhere once more.
+        repoint(slot, "copy/t.st0");
+        const auto again = saveValues(slot, Values{1, 2, 3, 4, 5}, saved.value().snapshot, ops);
+        REQUIRE(again.ok());
+        CHECK(again.value().drift == Drift::replaced);
+        for (const char* name : {"s.st0", "t.st0"}) CHECK(readFile(root / "copy" / name) == state);
+        CHECK(readFile(root / "real" / "s.st0") == state);
     }
-
-    const auto saved = saveValues(slot, Values{1, 2, 3, 4, 5}, loaded.value(), ops);
-    QVERIFY(saved.ok());
-    QCOMPARE(saved.value().drift, drift);
-    const QByteArray written = makeState(9000, Values{1, 2, 3, 4, 5});
-    const auto contents = [&](const char* folder, const char* name) {
-        return readFile(QString::fromStdString((root / folder / name).string()));
-    };
-    QCOMPARE(contents("copy", "s.st0"), state);
-    QCOMPARE(contents("real", "s.st0"), drift == Drift::none ? written : state);
-    if (drift == Drift::none) return;
-
-    // Write Anyway, after the link was made to lead elsewhere once more.
-    repoint(slot, "copy/t.st0");
-    const auto again = saveValues(slot, Values{1, 2, 3, 4, 5}, saved.value().snapshot, ops);
-    QVERIFY(again.ok());
-    QCOMPARE(again.value().drift, Drift::replaced);
-    for (const char* name : {"s.st0", "t.st0"}) QCOMPARE(contents("copy", name), state);
-    QCOMPARE(contents("real", "s.st0"), state);
 }
 
 // A rewrite within the same second, its time of last write put back to the
 // second, still shows.
-void TestFileOpsPosix::writeTimeToTheNanosecond() {
-    const QString file = path(QStringLiteral("time.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{})));
-    const QByteArray name = QFile::encodeName(file);
+TEST_CASE("the time of last write to the nanosecond") {
+    TempDir dir;
+    const fs::path file = dir / "time.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{})));
     const struct timespec at[2] = {{0, UTIME_OMIT}, {1'700'000'000, 123'456'789}};
-    QCOMPARE(::utimensat(AT_FDCWD, name.constData(), at, 0), 0);
-    const auto loaded = loadState(local(file));
-    QVERIFY(loaded.ok());
-    QCOMPARE(loaded.value().stamp.modified, std::int64_t(1'700'000'000'123'456'789));
+    REQUIRE(::utimensat(AT_FDCWD, file.c_str(), at, 0) == 0);
+    const auto loaded = loadState(file);
+    REQUIRE(loaded.ok());
+    CHECK(loaded.value().stamp.modified == std::int64_t(1'700'000'000'123'456'789));
 
     const struct timespec second[2] = {{0, UTIME_OMIT}, {1'700'000'000, 0}};
-    QCOMPARE(::utimensat(AT_FDCWD, name.constData(), second, 0), 0);
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value());
-    QVERIFY(saved.ok());
-    QCOMPARE(saved.value().drift, Drift::modified);
+    REQUIRE(::utimensat(AT_FDCWD, file.c_str(), second, 0) == 0);
+    const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value());
+    REQUIRE(saved.ok());
+    CHECK(saved.value().drift == Drift::modified);
 }
 
-void TestFileOpsPosix::growingNeverShortens() {
+TEST_CASE("growing never shortens") {
     // Another program grows the file after Save has looked at its size: the
     // size Save saw is the one it grows from.
+    TempDir dir;
     PosixCalls calls = PosixCalls::system();
     calls.fstat = [](int fd, struct stat* info) {
         const int result = ::fstat(fd, info);
         info->st_size = 100;
         return result;
     };
-    const QString file = path(QStringLiteral("grown.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, posixFileOps(calls));
-    QVERIFY(saved.ok());
-    QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));
+    const fs::path file = dir / "grown.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    REQUIRE(saveValues(file, Values{1, 2, 3, 4, 5}, {}, posixFileOps(calls)).ok());
+    CHECK(readFile(file) == makeState(9000, Values{1, 2, 3, 4, 5}));
 }
 
-void TestFileOpsPosix::fileSizeLimit_data() {
-    QTest::addColumn<qsizetype>("size");
-    QTest::addColumn<int>("limit");
-    QTest::addColumn<bool>("saves");
-    QTest::newRow("limit before the fields") << qsizetype(9000) << 8000 << false;
-    QTest::newRow("limit among the fields") << qsizetype(9000) << 8290 << false;
-    QTest::newRow("limit at the last field") << qsizetype(9000) << 8303 << false;
-    QTest::newRow("limit just past the fields") << qsizetype(9000) << 8304 << true;
-    QTest::newRow("short file, limit among the fields") << qsizetype(100) << 8290 << false;
-}
-
-void TestFileOpsPosix::fileSizeLimit() {
-    QFETCH(qsizetype, size);
-    QFETCH(int, limit);
-    QFETCH(bool, saves);
-    PosixCalls calls = PosixCalls::system();
-    calls.getrlimit = [limit](int resource, struct rlimit* value) {
-        if (resource != RLIMIT_FSIZE) return ::getrlimit(resource, value);
-        value->rlim_cur = rlim_t(limit);
-        value->rlim_max = RLIM_INFINITY;
-        return 0;
+TEST_CASE("a file-size limit") {
+    struct Row {
+        const char* name;
+        std::size_t size;
+        int limit;
+        bool saves;
     };
-    const QString file = path(QStringLiteral("limited.st0"));
-    const QByteArray before = makeState(size, Values{12, 5, 0, 128, 64});
-    QVERIFY(writeFile(file, before));
-
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, posixFileOps(calls));
-    QCOMPARE(saved.ok(), saves);
-    if (saves) return;
-    QCOMPARE(saved.error().number, kErrDiskFull);
-    QVERIFY2(QString::fromStdString(saved.error().text).startsWith("File too large"),
-             saved.error().text.c_str());
-    QCOMPARE(readFile(file), before);
+    const Row rows[] = {
+        {"limit before the fields", 9000, 8000, false},
+        {"limit among the fields", 9000, 8290, false},
+        {"limit at the last field", 9000, 8303, false},
+        {"limit just past the fields", 9000, 8304, true},
+        {"short file, limit among the fields", 100, 8290, false},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        TempDir dir;
+        PosixCalls calls = PosixCalls::system();
+        calls.getrlimit = [limit = row.limit](int resource, struct rlimit* value) {
+            if (resource != RLIMIT_FSIZE) return ::getrlimit(resource, value);
+            value->rlim_cur = rlim_t(limit);
+            value->rlim_max = RLIM_INFINITY;
+            return 0;
+        };
+        const fs::path file = dir / "limited.st0";
+        const Bytes before = makeState(row.size, Values{12, 5, 0, 128, 64});
+        REQUIRE(writeFile(file, before));
+        const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, {}, posixFileOps(calls));
+        REQUIRE(saved.ok() == row.saves);
+        if (row.saves) continue;
+        CHECK(saved.error().number == kErrDiskFull);
+        CHECK(saved.error().text.starts_with("File too large"));
+        CHECK(readFile(file) == before);
+    }
 }
-
-QTEST_APPLESS_MAIN(TestFileOpsPosix)
-#include "tst_fileops_posix.moc"

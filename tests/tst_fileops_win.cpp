@@ -1,301 +1,268 @@
 // The Windows file layer: error numbers from GetLastError(), sharing with a
 // program that holds the save state open, UTF-16 names, and what is not a
 // regular file.
+#include <doctest/doctest.h>
 #include <windows.h>
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include "fileops_win.h"
 #include "fixtures.h"
 #include "statefile.h"
 
 using namespace quorvane;
+using fixtures::Bytes;
 using fixtures::local;
 using fixtures::makeState;
 using fixtures::readFile;
+using fixtures::TempDir;
 using fixtures::writeFile;
+namespace fs = std::filesystem;
+
+namespace quorvane {
+inline std::ostream& operator<<(std::ostream& out, const Values& values) {
+    out << '{';
+    for (std::size_t i = 0; i < values.size(); ++i) out << (i ? ", " : "") << int(values[i]);
+    return out << '}';
+}
+}  // namespace quorvane
 
 namespace {
+
 // Load and Save of `file` through `ops`: both refused as not a regular file
 // but `kind`, the file untouched; or, for no kind, both done.
-void verifyRefusedAs(const FileOps& ops, const QString& file, const QString& kind) {
-    const QByteArray before = readFile(file);
-    const auto loaded = loadState(local(file), ops);
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, ops);
-    if (kind.isEmpty()) {
-        QVERIFY(loaded.ok() && saved.ok());
+void checkRefusedAs(const FileOps& ops, const fs::path& file, const std::string& kind) {
+    const Bytes before = readFile(file);
+    const auto loaded = loadState(file, ops);
+    const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, {}, ops);
+    if (kind.empty()) {
+        CHECK((loaded.ok() && saved.ok()));
         return;
     }
-    QVERIFY(!loaded.ok() && !saved.ok());
+    REQUIRE((!loaded.ok() && !saved.ok()));
     for (const Error& error : {loaded.error(), saved.error()}) {
-        QCOMPARE(error.number, kErrPathFileAccess);
-        QCOMPARE(QString::fromStdString(error.text), "It is not a regular file but " + kind);
+        CHECK(error.number == kErrPathFileAccess);
+        CHECK(error.text == "It is not a regular file but " + kind);
     }
-    QCOMPARE(readFile(file), before);
+    CHECK(readFile(file) == before);
 }
+
 }  // namespace
 
-class TestFileOpsWin : public QObject {
-    Q_OBJECT
-
-private slots:
-    void errorNumbers_data();
-    void errorNumbers();
-    void sharingWithAHolder_data();
-    void sharingWithAHolder();
-    void namesBeyondAscii_data();
-    void namesBeyondAscii();
-    void onlyRegularFiles_data();
-    void onlyRegularFiles();
-    void namesThatAreFiles_data();
-    void namesThatAreFiles();
-    void handlesOfOtherTypesAreRefused_data();
-    void handlesOfOtherTypesAreRefused();
-    void volumesAndDisksAreRefused_data();
-    void volumesAndDisksAreRefused();
-    void volumeAndDiskPaths_data();
-    void volumeAndDiskPaths();
-    void stampFromTheSystemsAnswers();
-    void openAsItShould();
-    void saveFlushesBeforeItCloses();
-    void pathsBeyondMaxPath();
-
-private:
-    QTemporaryDir dir_;
-};
-
-void TestFileOpsWin::errorNumbers_data() {
-    QTest::addColumn<int>("code");
-    QTest::addColumn<int>("number");
-    QTest::newRow("ERROR_FILE_NOT_FOUND") << int(ERROR_FILE_NOT_FOUND) << 53;
-    QTest::newRow("ERROR_PATH_NOT_FOUND") << int(ERROR_PATH_NOT_FOUND) << 53;
-    QTest::newRow("ERROR_BAD_NETPATH") << int(ERROR_BAD_NETPATH) << 53;
-    QTest::newRow("ERROR_ACCESS_DENIED") << int(ERROR_ACCESS_DENIED) << 70;
-    QTest::newRow("ERROR_SHARING_VIOLATION") << int(ERROR_SHARING_VIOLATION) << 70;
-    QTest::newRow("ERROR_LOCK_VIOLATION") << int(ERROR_LOCK_VIOLATION) << 70;
-    QTest::newRow("ERROR_WRITE_PROTECT") << int(ERROR_WRITE_PROTECT) << 70;
-    QTest::newRow("ERROR_DISK_FULL") << int(ERROR_DISK_FULL) << 61;
-    QTest::newRow("ERROR_HANDLE_DISK_FULL") << int(ERROR_HANDLE_DISK_FULL) << 61;
-    QTest::newRow("ERROR_INVALID_DRIVE") << int(ERROR_INVALID_DRIVE) << 53;
-    QTest::newRow("ERROR_FILENAME_EXCED_RANGE") << int(ERROR_FILENAME_EXCED_RANGE) << 53;
-    QTest::newRow("ERROR_CANT_ACCESS_FILE") << int(ERROR_CANT_ACCESS_FILE) << 70;
-    QTest::newRow("ERROR_INVALID_NAME") << int(ERROR_INVALID_NAME) << 75;
-    QTest::newRow("ERROR_CANT_RESOLVE_FILENAME") << int(ERROR_CANT_RESOLVE_FILENAME) << 75;
-    QTest::newRow("ERROR_DIRECTORY") << int(ERROR_DIRECTORY) << 75;
-    QTest::newRow("ERROR_CRC") << int(ERROR_CRC) << 57;
-}
-
-void TestFileOpsWin::errorNumbers() {
-    QFETCH(int, code);
-    QFETCH(int, number);
-    const Error error = errorFromWin32(DWORD(code));
-    QCOMPARE(error.number, number);
-    // The system's own words, without the line end and full stop it brings.
-    const QString text = QString::fromStdString(error.text);
-    QVERIFY2(!text.isEmpty() && !text.endsWith('.') && !text.contains('\n'), qPrintable(text));
-}
-
-void TestFileOpsWin::sharingWithAHolder_data() {
-    QTest::addColumn<int>("holderShares");  // what the other program lets others do
-    QTest::addColumn<bool>("saves");
-    QTest::newRow("an emulator that shares reading and writing")
-        << int(FILE_SHARE_READ | FILE_SHARE_WRITE) << true;
-    QTest::newRow("a program that shares reading only") << int(FILE_SHARE_READ) << false;
+TEST_CASE("error numbers") {
+    const std::pair<DWORD, int> rows[] = {
+        {ERROR_FILE_NOT_FOUND, 53},
+        {ERROR_PATH_NOT_FOUND, 53},
+        {ERROR_BAD_NETPATH, 53},
+        {ERROR_ACCESS_DENIED, 70},
+        {ERROR_SHARING_VIOLATION, 70},
+        {ERROR_LOCK_VIOLATION, 70},
+        {ERROR_WRITE_PROTECT, 70},
+        {ERROR_DISK_FULL, 61},
+        {ERROR_HANDLE_DISK_FULL, 61},
+        {ERROR_INVALID_DRIVE, 53},
+        {ERROR_FILENAME_EXCED_RANGE, 53},
+        {ERROR_CANT_ACCESS_FILE, 70},
+        {ERROR_INVALID_NAME, 75},
+        {ERROR_CANT_RESOLVE_FILENAME, 75},
+        {ERROR_DIRECTORY, 75},
+        {ERROR_CRC, 57},
+    };
+    for (const auto& [code, number] : rows) {
+        INFO("Windows error ", code);
+        const Error error = errorFromWin32(code);
+        CHECK(error.number == number);
+        // The system's own words, without the line end and full stop it brings.
+        CHECK(!error.text.empty());
+        CHECK(!error.text.ends_with('.'));
+        CHECK(error.text.find('\n') == std::string::npos);
+    }
 }
 
 // Another program holds the save state open for reading and writing.
-void TestFileOpsWin::sharingWithAHolder() {
-    QFETCH(int, holderShares);
-    QFETCH(bool, saves);
-    const QString file = dir_.filePath("held.st0");
-    const QByteArray before = makeState(9000, Values{12, 5, 0, 128, 64});
-    QVERIFY(writeFile(file, before));
-    const HANDLE holder = CreateFileW(local(file).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      DWORD(holderShares), nullptr, OPEN_EXISTING, 0, nullptr);
-    QVERIFY(holder != INVALID_HANDLE_VALUE);
-
-    const auto loaded = loadState(local(file));
-    QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().text.c_str());
-    QCOMPARE(loaded.value().values, (Values{12, 5, 0, 128, 64}));
-    const auto saved = saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value());
-    CloseHandle(holder);
-
-    QCOMPARE(saved.ok(), saves);
-    if (saves) {
-        QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));
-    } else {
-        QCOMPARE(saved.error().number, kErrPermissionDenied);
-        QCOMPARE(readFile(file), before);
+TEST_CASE("sharing with a program that holds the file") {
+    const std::pair<DWORD, bool> rows[] = {
+        {FILE_SHARE_READ | FILE_SHARE_WRITE, true},  // an emulator that shares reading and writing
+        {FILE_SHARE_READ, false},                    // a program that shares reading only
+    };
+    for (const auto& [shares, saves] : rows) {
+        INFO("the holder shares ", shares);
+        TempDir dir;
+        const fs::path file = dir / "held.st0";
+        const Bytes before = makeState(9000, Values{12, 5, 0, 128, 64});
+        REQUIRE(writeFile(file, before));
+        const HANDLE holder = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, shares,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        REQUIRE(holder != INVALID_HANDLE_VALUE);
+        const auto loaded = loadState(file);
+        REQUIRE_MESSAGE(loaded.ok(), (loaded.ok() ? std::string() : loaded.error().text));
+        CHECK(loaded.value().values == Values{12, 5, 0, 128, 64});
+        const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value());
+        CloseHandle(holder);
+        REQUIRE(saved.ok() == saves);
+        if (saves) {
+            CHECK(readFile(file) == makeState(9000, Values{1, 2, 3, 4, 5}));
+        } else {
+            CHECK(saved.error().number == kErrPermissionDenied);
+            CHECK(readFile(file) == before);
+        }
     }
 }
 
-void TestFileOpsWin::namesBeyondAscii_data() { fixtures::addNamesBeyondAsciiRows(); }
-
-void TestFileOpsWin::namesBeyondAscii() {
-    QFETCH(QString, folder);
-    QVERIFY(QDir(dir_.path()).mkpath(folder));
-    const QString file = dir_.filePath(folder + "/" + folder + ".st1");
-    QVERIFY(writeFile(file, makeState(9000, Values{7, 6, 5, 4, 3})));
-    const auto loaded = loadState(local(file));
-    QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().text.c_str());
-    QCOMPARE(loaded.value().values, (Values{7, 6, 5, 4, 3}));
-    QVERIFY(saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value()).ok());
-    QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));
-}
-
-void TestFileOpsWin::onlyRegularFiles_data() {
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("text");
-    const QString device = "It is not a regular file but a device";
-    const QString pipe = "It is not a regular file but a pipe";
-    QTest::newRow("NUL") << "NUL" << device;
-    QTest::newRow("a device name with an extension") << "C:\\saves\\con.st0" << device;
-    QTest::newRow("a serial port") << "COM1" << device;
-    QTest::newRow("the last serial port") << "C:\\saves\\com9.st0" << device;
-    QTest::newRow("a printer port") << "LPT1" << device;
-    QTest::newRow("the last printer port, lower case") << "C:\\saves\\lpt9.st0" << device;
-    QTest::newRow("a mailslot") << "\\\\.\\mailslot\\quorvane-test"
-                                << "It is not a regular file but a mailslot";
-    QTest::newRow("a mailslot, long-path form") << "\\\\?\\MAILSLOT\\quorvane-test"
-                                                << "It is not a regular file but a mailslot";
-    QTest::newRow("a named pipe") << "\\\\.\\pipe\\quorvane-test-pipe" << pipe;
-    QTest::newRow("a named pipe, forward slashes") << "//./pipe/quorvane-test-pipe" << pipe;
-    QTest::newRow("a named pipe, long-path form") << "\\\\?\\PIPE\\quorvane-test-pipe" << pipe;
+TEST_CASE("names beyond ASCII") {
+    for (const std::string& name : fixtures::namesBeyondAscii()) {
+        INFO(name);
+        TempDir dir;
+        const fs::path folder = dir / local(name);
+        fs::create_directories(folder);
+        const fs::path file = folder / local(name + ".st1");
+        REQUIRE(writeFile(file, makeState(9000, Values{7, 6, 5, 4, 3})));
+        const auto loaded = loadState(file);
+        REQUIRE_MESSAGE(loaded.ok(), (loaded.ok() ? std::string() : loaded.error().text));
+        CHECK(loaded.value().values == Values{7, 6, 5, 4, 3});
+        CHECK(saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value()).ok());
+        CHECK(readFile(file) == makeState(9000, Values{1, 2, 3, 4, 5}));
+    }
 }
 
 // Refused by name, before any open: opening a pipe would take a waiting
 // server's instance, opening a serial port would signal the device.
-void TestFileOpsWin::onlyRegularFiles() {
-    QFETCH(QString, target);
-    QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(kindByName(target.toStdWString())), text.section(" but ", -1));
-    // A pipe with a server waiting: one instance for Load, one for Save.
-    QList<HANDLE> pipes;
-    for (int i = 0; i < 2 && target.contains("pipe"); ++i) {
-        pipes.append(CreateNamedPipeW(local(target).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 2,
-                                      512, 512, 0, nullptr));
-        QVERIFY(pipes.last() != INVALID_HANDLE_VALUE);
-    }
-    const WinCalls& real = WinCalls::system();
-    WinCalls calls = real;
-    int opens = 0;
-    calls.createFile = [&](const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
-                           DWORD flags) {
-        ++opens;
-        return real.createFile(path, access, share, disposition, flags);
+TEST_CASE("only regular files, told by name") {
+    const std::string device = "a device", pipe = "a pipe", mailslot = "a mailslot";
+    const std::pair<std::wstring, std::string> rows[] = {
+        {L"NUL", device},
+        {L"C:\\saves\\con.st0", device},  // a device name with an extension
+        {L"COM1", device},
+        {L"C:\\saves\\com9.st0", device},
+        {L"LPT1", device},
+        {L"C:\\saves\\lpt9.st0", device},
+        {L"\\\\.\\mailslot\\quorvane-test", mailslot},
+        {L"\\\\?\\MAILSLOT\\quorvane-test", mailslot},
+        {L"\\\\.\\pipe\\quorvane-test-pipe", pipe},
+        {L"//./pipe/quorvane-test-pipe", pipe},
+        {L"\\\\?\\PIPE\\quorvane-test-pipe", pipe},
     };
-    const FileOps ops = windowsFileOps(calls);
-    const auto loaded = loadState(local(target), ops);
-    const auto saved = saveValues(local(target), Values{1, 2, 3, 4, 5}, {}, ops);
-    for (HANDLE pipe : pipes) CloseHandle(pipe);
-    QCOMPARE(opens, 0);
-    QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.error().number, kErrPathFileAccess);
-    QCOMPARE(QString::fromStdString(loaded.error().text), text);
-    QVERIFY(!saved.ok());
-    QCOMPARE(QString::fromStdString(saved.error().text), text);
+    for (const auto& [target, kind] : rows) {
+        INFO(fs::path(target).string());
+        CHECK(kindByName(target) == kind);
+        // A pipe with a server waiting: one instance for Load, one for Save.
+        std::vector<HANDLE> pipes;
+        for (int i = 0; i < 2 && kind == pipe; ++i) {
+            pipes.push_back(CreateNamedPipeW(target.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 2,
+                                             512, 512, 0, nullptr));
+            REQUIRE(pipes.back() != INVALID_HANDLE_VALUE);
+        }
+        const WinCalls& real = WinCalls::system();
+        WinCalls calls = real;
+        int opens = 0;
+        calls.createFile = [&](const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
+                               DWORD flags) {
+            ++opens;
+            return real.createFile(path, access, share, disposition, flags);
+        };
+        const FileOps ops = windowsFileOps(calls);
+        const auto loaded = loadState(target, ops);
+        const auto saved = saveValues(target, Values{1, 2, 3, 4, 5}, {}, ops);
+        for (HANDLE each : pipes) CloseHandle(each);
+        CHECK(opens == 0);
+        REQUIRE(!loaded.ok());
+        CHECK(loaded.error().number == kErrPathFileAccess);
+        CHECK(loaded.error().text == "It is not a regular file but " + kind);
+        REQUIRE(!saved.ok());
+        CHECK(saved.error().text == "It is not a regular file but " + kind);
+    }
 }
 
-void TestFileOpsWin::namesThatAreFiles_data() {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("a word that begins like a device") << "C:\\saves\\console.st0";
-    QTest::newRow("a port number beyond 9") << "C:\\saves\\com10.st0";
-    QTest::newRow("a folder named pipe") << "C:\\pipe\\slot.st0";
-    QTest::newRow("a device name as a folder") << "C:\\nul\\slot.st0";
-    QTest::newRow("a volume, refused once open") << "\\\\.\\C:";
-    QTest::newRow("a long path") << "\\\\?\\C:\\saves\\slot.st0";
-}
-
-void TestFileOpsWin::namesThatAreFiles() {
-    QFETCH(QString, path);
-    QCOMPARE(kindByName(path.toStdWString()), std::string());
+TEST_CASE("names that are files") {
+    for (const wchar_t* path : {L"C:\\saves\\console.st0",  // a word that begins like a device
+                                L"C:\\saves\\com10.st0",    // a port number beyond 9
+                                L"C:\\pipe\\slot.st0",      // a folder named pipe
+                                L"C:\\nul\\slot.st0",       // a device name as a folder
+                                L"\\\\.\\C:",               // a volume, refused once open
+                                L"\\\\?\\C:\\saves\\slot.st0"}) {
+        INFO(fs::path(path).string());
+        CHECK(kindByName(path).empty());
+    }
 }
 
 // A name that passed the look by name may still open as a device or a pipe
 // (a link to one, or a namespace the look does not know): the open handle's
 // type decides. Faked, since Wine has few such devices.
-void TestFileOpsWin::handlesOfOtherTypesAreRefused_data() {
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("a character device") << int(FILE_TYPE_CHAR) << "a device";
-    QTest::newRow("a pipe") << int(FILE_TYPE_PIPE) << "a pipe";
-    QTest::newRow("of no known type") << int(FILE_TYPE_UNKNOWN) << "a special file";
-    QTest::newRow("a file") << int(FILE_TYPE_DISK) << "";
-}
-
-void TestFileOpsWin::handlesOfOtherTypesAreRefused() {
-    QFETCH(int, type);
-    QFETCH(QString, kind);
-    const QString file = dir_.filePath("typed.st0");
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    WinCalls calls = WinCalls::system();
-    calls.getFileType = [&](HANDLE) { return DWORD(type); };
-    verifyRefusedAs(windowsFileOps(calls), file, kind);
+TEST_CASE("handles of other types are refused") {
+    const std::pair<DWORD, std::string> rows[] = {
+        {FILE_TYPE_CHAR, "a device"},
+        {FILE_TYPE_PIPE, "a pipe"},
+        {FILE_TYPE_UNKNOWN, "a special file"},
+        {FILE_TYPE_DISK, ""},
+    };
+    for (const auto& [type, kind] : rows) {
+        INFO("file type ", type);
+        TempDir dir;
+        const fs::path file = dir / "typed.st0";
+        REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+        WinCalls calls = WinCalls::system();
+        calls.getFileType = [type = type](HANDLE) { return type; };
+        checkRefusedAs(windowsFileOps(calls), file, kind);
+    }
 }
 
 // What the system answers for a handle on a whole volume or disk: it opens
 // as a disk file but has no name on a volume. Faked, since Wine opens such
 // paths as it likes.
-void TestFileOpsWin::volumesAndDisksAreRefused_data() {
-    QTest::addColumn<int>("nameError");   // 0: the name is given
-    QTest::addColumn<int>("nameLength");  // bytes of the name given
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("a volume: no name to give")
-        << int(ERROR_INVALID_PARAMETER) << 0 << "a disk or volume";
-    QTest::newRow("a disk: not a file system's")
-        << int(ERROR_INVALID_FUNCTION) << 0 << "a disk or volume";
-    QTest::newRow("an empty name") << 0 << 0 << "a disk or volume";
-    QTest::newRow("a file") << 0 << 24 << "";
-    QTest::newRow("a file with a long name") << int(ERROR_MORE_DATA) << 1000 << "";
-}
-
-void TestFileOpsWin::volumesAndDisksAreRefused() {
-    QFETCH(int, nameError);
-    QFETCH(int, nameLength);
-    QFETCH(QString, kind);
-    const WinCalls& real = WinCalls::system();
-    WinCalls calls = real;
-    calls.getFileInformationEx = [&](HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, void* info,
-                                     DWORD size) -> BOOL {
-        if (what != FileNameInfo) return real.getFileInformationEx(file, what, info, size);
-        static_cast<FILE_NAME_INFO*>(info)->FileNameLength = DWORD(nameLength);
-        SetLastError(DWORD(nameError));
-        return nameError == 0;
+TEST_CASE("volumes and disks are refused") {
+    struct Row {
+        const char* name;
+        DWORD nameError;   // 0: the name is given
+        DWORD nameLength;  // bytes of the name given
+        std::string kind;
     };
-    const QString file = dir_.filePath("volume.st0");
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    verifyRefusedAs(windowsFileOps(calls), file, kind);
-}
-
-// The same paths on this system: whatever opens, nothing loads or saves.
-void TestFileOpsWin::volumeAndDiskPaths_data() {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("drive") << "\\\\.\\C:";
-    QTest::newRow("physical drive") << "\\\\.\\PhysicalDrive0";
-    QTest::newRow("global root") << "\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1";
-    wchar_t volume[MAX_PATH] = {};
-    if (GetVolumeNameForVolumeMountPointW(L"C:\\", volume, MAX_PATH)) {
-        QString name = QString::fromWCharArray(volume);
-        name.chop(1);  // the volume itself, not its root folder
-        QTest::newRow("volume") << name;
+    const Row rows[] = {
+        {"a volume: no name to give", ERROR_INVALID_PARAMETER, 0, "a disk or volume"},
+        {"a disk: not a file system's", ERROR_INVALID_FUNCTION, 0, "a disk or volume"},
+        {"an empty name", 0, 0, "a disk or volume"},
+        {"a file", 0, 24, ""},
+        {"a file with a long name", ERROR_MORE_DATA, 1000, ""},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        TempDir dir;
+        const WinCalls& real = WinCalls::system();
+        WinCalls calls = real;
+        calls.getFileInformationEx = [&](HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, void* info,
+                                         DWORD size) -> BOOL {
+            if (what != FileNameInfo) return real.getFileInformationEx(file, what, info, size);
+            static_cast<FILE_NAME_INFO*>(info)->FileNameLength = row.nameLength;
+            SetLastError(row.nameError);
+            return row.nameError == 0;
+        };
+        const fs::path file = dir / "volume.st0";
+        REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+        checkRefusedAs(windowsFileOps(calls), file, row.kind);
     }
 }
 
-void TestFileOpsWin::volumeAndDiskPaths() {
-    QFETCH(QString, path);
-    const std::filesystem::path target = path.toStdWString();
-    const auto loaded = loadState(target);
-    QVERIFY(!loaded.ok());
-    qInfo("load: %s (error %d)", loaded.error().text.c_str(), loaded.error().number);
-    const auto saved = saveValues(target, Values{1, 2, 3, 4, 5});
-    QVERIFY(!saved.ok());
-    qInfo("save: %s (error %d)", saved.error().text.c_str(), saved.error().number);
+// The same paths on this system: whatever opens, nothing loads or saves.
+TEST_CASE("volume and disk paths") {
+    std::vector<std::wstring> paths{L"\\\\.\\C:", L"\\\\.\\PhysicalDrive0",
+                                    L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1"};
+    wchar_t volume[MAX_PATH] = {};
+    if (GetVolumeNameForVolumeMountPointW(L"C:\\", volume, MAX_PATH)) {
+        std::wstring name = volume;
+        name.pop_back();  // the volume itself, not its root folder
+        paths.push_back(name);
+    }
+    for (const std::wstring& path : paths) {
+        INFO(fs::path(path).string());
+        const auto loaded = loadState(path);
+        REQUIRE(!loaded.ok());
+        MESSAGE("load: ", loaded.error().text, " (error ", loaded.error().number, ")");
+        const auto saved = saveValues(path, Values{1, 2, 3, 4, 5});
+        REQUIRE(!saved.ok());
+        MESSAGE("save: ", saved.error().text, " (error ", saved.error().number, ")");
+    }
 }
 
 // The stamp holds what the system said of the file, every part of it.
-void TestFileOpsWin::stampFromTheSystemsAnswers() {
+TEST_CASE("the stamp from the system's answers") {
+    TempDir dir;
     const WinCalls& real = WinCalls::system();
     WinCalls calls = real;
     calls.getFileInformation = [](HANDLE, BY_HANDLE_FILE_INFORMATION* info) -> BOOL {
@@ -309,88 +276,89 @@ void TestFileOpsWin::stampFromTheSystemsAnswers() {
         info->nNumberOfLinks = 3;
         return TRUE;
     };
-    const QString file = dir_.filePath("stamp.st0");
-    QVERIFY(writeFile(file, makeState(9000, Values{})));
-    const auto loaded = loadState(local(file), windowsFileOps(calls));
-    QVERIFY(loaded.ok());
+    const fs::path file = dir / "stamp.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{})));
+    const auto loaded = loadState(file, windowsFileOps(calls));
+    REQUIRE(loaded.ok());
     const FileStamp& stamp = loaded.value().stamp;
-    QCOMPARE(stamp.volume, std::uint64_t(0x1234ABCD));
-    QCOMPARE(stamp.index, std::uint64_t(0x500006789));
-    QCOMPARE(stamp.size, std::int64_t(0x100002000));
-    QCOMPARE(stamp.modified, std::int64_t(0x222211111111));
-    QCOMPARE(stamp.numbering, Numbering::kept);  // file indexes stay with their files
-    QCOMPARE(stamp.links, std::uint64_t(3));
+    CHECK(stamp.volume == 0x1234ABCDu);
+    CHECK(stamp.index == 0x500006789u);
+    CHECK(stamp.size == std::int64_t(0x100002000));
+    CHECK(stamp.modified == std::int64_t(0x222211111111));
+    CHECK(stamp.numbering == Numbering::kept);  // file indexes stay with their files
+    CHECK(stamp.links == 3u);
 }
 
 // Never created nor truncated, and shared with whoever holds the file.
-void TestFileOpsWin::openAsItShould() {
+TEST_CASE("every open as it should be") {
+    TempDir dir;
     struct Opened {
         DWORD access, share, disposition, flags;
     };
-    QList<Opened> opens;
+    std::vector<Opened> opens;
     const WinCalls& real = WinCalls::system();
     WinCalls calls = real;
     calls.createFile = [&](const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
                            DWORD flags) {
-        opens.append({access, share, disposition, flags});
+        opens.push_back({access, share, disposition, flags});
         return real.createFile(path, access, share, disposition, flags);
     };
-    const QString file = dir_.filePath("flags.st0");
-    QVERIFY(writeFile(file, makeState(9000, Values{})));
+    const fs::path file = dir / "flags.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{})));
     const FileOps ops = windowsFileOps(calls);
-    const auto loaded = loadState(local(file), ops);
-    QVERIFY(loaded.ok());
-    QVERIFY(saveValues(local(file), Values{}, loaded.value(), ops).ok());
+    const auto loaded = loadState(file, ops);
+    REQUIRE(loaded.ok());
+    CHECK(saveValues(file, Values{}, loaded.value(), ops).ok());
 
     // Load; Save: its comparison, its writing, and its look at the file once closed.
-    QCOMPARE(opens.size(), 4);
-    const QList<DWORD> access{GENERIC_READ, GENERIC_READ, GENERIC_WRITE, GENERIC_READ};
-    for (int i = 0; i < opens.size(); ++i) {
-        QCOMPARE(opens[i].access, access[i]);
-        QCOMPARE(opens[i].share, DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
-        QCOMPARE(opens[i].disposition, DWORD(OPEN_EXISTING));
-        QVERIFY(opens[i].flags & FILE_FLAG_BACKUP_SEMANTICS);
+    const std::vector<DWORD> access{GENERIC_READ, GENERIC_READ, GENERIC_WRITE, GENERIC_READ};
+    REQUIRE(opens.size() == access.size());
+    for (std::size_t i = 0; i < opens.size(); ++i) {
+        INFO("open ", i + 1);
+        CHECK(opens[i].access == access[i]);
+        CHECK(opens[i].share == DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+        CHECK(opens[i].disposition == DWORD(OPEN_EXISTING));
+        CHECK((opens[i].flags & FILE_FLAG_BACKUP_SEMANTICS) != 0);
     }
 }
 
 // What was written reaches the disk before the writing handle goes.
-void TestFileOpsWin::saveFlushesBeforeItCloses() {
-    QStringList calls;
+TEST_CASE("Save flushes before it closes") {
+    TempDir dir;
+    std::vector<std::string> calls;
     const WinCalls& real = WinCalls::system();
     WinCalls recorded = real;
     recorded.writeFile = [&](HANDLE file, const void* buffer, DWORD count, DWORD* done,
                              OVERLAPPED* at) {
-        calls.append("write");
+        calls.push_back("write");
         return real.writeFile(file, buffer, count, done, at);
     };
     recorded.flushFileBuffers = [&](HANDLE file) {
-        calls.append("flush");
+        calls.push_back("flush");
         return real.flushFileBuffers(file);
     };
     recorded.closeHandle = [&](HANDLE file) {
-        calls.append("close");
+        calls.push_back("close");
         return real.closeHandle(file);
     };
-    const QString file = dir_.filePath("flush.st0");
-    QVERIFY(writeFile(file, makeState(9000, Values{})));
-    QVERIFY(saveValues(local(file), Values{1, 2, 3, 4, 5}, {}, windowsFileOps(recorded)).ok());
-    QCOMPARE(calls,
-             (QStringList{"write", "write", "write", "write", "write", "flush", "close", "close"}));
+    const fs::path file = dir / "flush.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{})));
+    REQUIRE(saveValues(file, Values{1, 2, 3, 4, 5}, {}, windowsFileOps(recorded)).ok());
+    CHECK(calls == std::vector<std::string>{"write", "write", "write", "write", "write", "flush",
+                                            "close", "close"});
 }
 
 // Deeper than the 260 characters of old: the file layer has no such limit.
-void TestFileOpsWin::pathsBeyondMaxPath() {
-    QString folder = dir_.path();
-    while (folder.size() < 300) folder += "/a-folder-of-saves";
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = folder + "/deep.st4";
-    QVERIFY(file.size() > MAX_PATH);
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    const auto loaded = loadState(local(file));
-    QVERIFY2(loaded.ok(), loaded.ok() ? "" : loaded.error().text.c_str());
-    QVERIFY(saveValues(local(file), Values{1, 2, 3, 4, 5}, loaded.value()).ok());
-    QCOMPARE(readFile(file), makeState(9000, Values{1, 2, 3, 4, 5}));
+TEST_CASE("paths beyond MAX_PATH") {
+    TempDir dir;
+    fs::path folder = dir.path();
+    while (folder.native().size() < 300) folder /= "a-folder-of-saves";
+    fs::create_directories(folder);
+    const fs::path file = folder / "deep.st4";
+    REQUIRE(file.native().size() > MAX_PATH);
+    REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const auto loaded = loadState(file);
+    REQUIRE_MESSAGE(loaded.ok(), (loaded.ok() ? std::string() : loaded.error().text));
+    CHECK(saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value()).ok());
+    CHECK(readFile(file) == makeState(9000, Values{1, 2, 3, 4, 5}));
 }
-
-QTEST_APPLESS_MAIN(TestFileOpsWin)
-#include "tst_fileops_win.moc"

@@ -34,14 +34,14 @@
 #include "design.h"
 #include "fakedialogs.h"
 #include "faultyops.h"
-#include "fixtures.h"
 #include "mainform.h"
 #include "messages.h"
+#include "qtfixtures.h"
 
-using fixtures::makeState;
-using fixtures::readFile;
-using fixtures::writeFile;
-using fixtures::writeFileAt;
+using qtfixtures::makeState;
+using qtfixtures::readFile;
+using qtfixtures::writeFile;
+using qtfixtures::writeFileAt;
 using quorvane::Values;
 
 namespace {
@@ -514,7 +514,7 @@ void TestForms::loadFailureKeepsEverything() {
     if (level >= 0) stateFile(name, {std::uint8_t(level), 1, 2, 3, 4});
     const QByteArray badBefore = device ? QByteArray() : readFile(bad);
     // The core's words for the failure; its own tests check them.
-    const auto failure = quorvane::loadState(fixtures::local(bad));
+    const auto failure = quorvane::loadState(qtfixtures::local(bad));
     QVERIFY(!failure.ok());
     const QString reason = QString::fromStdString(failure.error().text);
 
@@ -1063,8 +1063,8 @@ void TestForms::saveStaysWithItsFileWhileAsking() {
     const QString other = stateFile("other.st4", {7, 6, 5, 4, 3});
     load(file);
     box("txtLives")->setText("9");
-    fs::last_write_time(fixtures::local(file),
-                        fs::last_write_time(fixtures::local(file)) - std::chrono::seconds(10));
+    fs::last_write_time(qtfixtures::local(file),
+                        fs::last_write_time(qtfixtures::local(file)) - std::chrono::seconds(10));
     const QByteArray loadedBefore = readFile(file);
     const QByteArray victimBefore = readFile(victim);
     const QByteArray otherBefore = readFile(other);
@@ -1073,11 +1073,11 @@ void TestForms::saveStaysWithItsFileWhileAsking() {
     dialogs_.whileAsking = [&, asked = 0]() mutable {
         if (++asked > 1) return;
         if (meanwhile == "link") {
-            fs::remove(fixtures::local(file));
+            fs::remove(qtfixtures::local(file));
 #ifdef Q_OS_WIN
-            fs::create_hard_link(fixtures::local(victim), fixtures::local(file));
+            fs::create_hard_link(qtfixtures::local(victim), qtfixtures::local(file));
 #else
-            fs::create_symlink(fixtures::local(victim), fixtures::local(file));
+            fs::create_symlink(qtfixtures::local(victim), qtfixtures::local(file));
 #endif
         } else if (meanwhile == "change") {
             QFile f(file);
@@ -1124,7 +1124,7 @@ void TestForms::saveStaysWithItsFileWhileAsking() {
 
 void TestForms::loadFileAsAtStart() {
     const QString file = stateFile("start.st3", {12, 5, 0, 128, 64});
-    form_->loadAtStart(fixtures::local(native(file)));
+    form_->loadAtStart(qtfixtures::local(native(file)));
     QCOMPARE(shown(), (Shown{-1, {"", "", "", ""}}));  // not before the event loop runs
     QTRY_COMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
     QVERIFY(action("mnuSave")->isEnabled());
@@ -1135,7 +1135,7 @@ void TestForms::loadFileAsAtStart() {
 
 void TestForms::loadBadFileAtStartKeepsWindow() {
     const QString file = dir_.filePath("nothing-here.st0");
-    form_->loadAtStart(fixtures::local(native(file)));
+    form_->loadAtStart(qtfixtures::local(native(file)));
     QTRY_COMPARE(dialogs_.messages.size(), 1);
     QVERIFY(dialogs_.messages.first().text.contains(native(file)));
     QVERIFY(form_->isVisible());
@@ -1148,7 +1148,7 @@ void TestForms::loadBadFileAtStartKeepsWindow() {
 // over the window once it is on the screen, not in a corner of it.
 void TestForms::messageAtStartWaitsForTheWindow() {
     MainForm form(dialogs_);
-    form.loadAtStart(fixtures::local(dir_.filePath("nothing-here.st0")));
+    form.loadAtStart(qtfixtures::local(dir_.filePath("nothing-here.st0")));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     QVERIFY(dialogs_.messages.isEmpty());
     form.show();
@@ -1250,7 +1250,7 @@ void TestForms::saveFaultKeepsWindowState() {
     QFETCH(QString, call);
     QFETCH(int, at);
     QFETCH(int, errorNumber);
-    FaultyOps faulty(call, at, {errorNumber, "Injected failure"});
+    FaultyOps faulty(call.toStdString(), at, {errorNumber, "Injected failure"});
     MainForm form(dialogs_, faulty.ops());
     const QString file = stateFile("faulty.st0", {12, 5, 0, 128, 64});
     dialogs_.answers.append(file);

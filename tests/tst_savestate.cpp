@@ -1,15 +1,16 @@
-// The save-state core: field table, loading and saving the five bytes, and the
-// rules that turn typed text into bytes.
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTest>
+// The save-state core: field table, loading and saving the five bytes, the
+// rules that turn typed text into bytes, the messages, and the window's Load
+// and Save as every desktop window asks them of the core.
+#include <doctest/doctest.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <random>
 
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -19,454 +20,373 @@
 #include "fixtures.h"
 #include "messages.h"
 #include "numbers.h"
+#include "session.h"
 #include "statefile.h"
 
 using namespace quorvane;
+using fixtures::Bytes;
 using fixtures::differences;
 using fixtures::local;
 using fixtures::makeState;
 using fixtures::readFile;
+using fixtures::TempDir;
 using fixtures::writeFile;
+namespace fs = std::filesystem;
 
-Q_DECLARE_METATYPE(quorvane::Drift)
-Q_DECLARE_METATYPE(quorvane::FileStamp)
+namespace quorvane {
+// How doctest shows these in a failure.
+inline std::ostream& operator<<(std::ostream& out, Drift drift) {
+    static const char* const names[] = {"none", "replaced", "modified", "renumbered"};
+    return out << names[int(drift)];
+}
+inline std::ostream& operator<<(std::ostream& out, const Values& values) {
+    out << '{';
+    for (std::size_t i = 0; i < values.size(); ++i) out << (i ? ", " : "") << int(values[i]);
+    return out << '}';
+}
+}  // namespace quorvane
 
-class TestSaveState : public QObject {
-    Q_OBJECT
-
-private slots:
-    void fieldTable_data();
-    void fieldTable();
-
-    void load_data();
-    void load();
-    void loadFailures_data();
-    void loadFailures();
-
-    void readNumber_data();
-    void readNumber();
-    void decimalBothWays_data();
-    void decimalBothWays();
-    void byteFromDouble_data();
-    void byteFromDouble();
-    void byteFromIndex_data();
-    void byteFromIndex();
-    void positionClampBelowZeroBound();
-    void entriesNameTheFieldThatOverflows_data();
-    void entriesNameTheFieldThatOverflows();
-
-    void saveWritesOnlyTheFields_data();
-    void saveWritesOnlyTheFields();
-    void saveFailures_data();
-    void saveFailures();
-    void saveRandomEdits();
-    void saveChecksTheLoadedFile_data();
-    void saveChecksTheLoadedFile();
-    void saveComparesStampAndBytes_data();
-    void saveComparesStampAndBytes();
-    void saveStampIsTheNextSnapshot();
-    void saveStampIsTakenAfterClose();
-    void saveStampWhenTheLookAfterCloseFails_data();
-    void saveStampWhenTheLookAfterCloseFails();
-
-    void shownName_data();
-    void shownName();
-    void driftQuestion_data();
-    void driftQuestion();
-
-    void loadAndSaveMakeOnlyTheirCalls_data();
-    void loadAndSaveMakeOnlyTheirCalls();
-    void loadFaults_data();
-    void loadFaults();
-    void saveFaults_data();
-    void saveFaults();
-
-private:
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    QTemporaryDir dir_;
-#ifdef Q_OS_LINUX
-    QTemporaryDir shm_{QStringLiteral("/dev/shm/quorvane-XXXXXX")};  // on tmpfs
-#endif
-};
-
-void TestSaveState::fieldTable_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<long>("position");
-    QTest::addColumn<long>("offset");
-    QTest::addColumn<int>("maxValue");
-    QTest::addColumn<int>("maxTyped");
-    QTest::newRow("Level") << int(kLevel) << 8278L << 0x2055L << 49 << 0;
-    QTest::newRow("Lives") << int(kLives) << 8280L << 0x2057L << 255 << 2;
-    QTest::newRow("Shots") << int(kShots) << 8281L << 0x2058L << 255 << 2;
-    QTest::newRow("Up/Down") << int(kUpDown) << 8302L << 0x206DL << 255 << 3;
-    QTest::newRow("Left/Right") << int(kLeftRight) << 8304L << 0x206FL << 255 << 3;
+TEST_CASE("the field table") {
+    struct Row {
+        FieldIndex index;
+        const char* name;
+        long position, offset;
+        int maxValue, maxTyped;
+    };
+    const Row rows[] = {
+        {kLevel, "Level", 8278, 0x2055, 49, 0},
+        {kLives, "Lives", 8280, 0x2057, 255, 2},
+        {kShots, "Shots", 8281, 0x2058, 255, 2},
+        {kUpDown, "Up/Down", 8302, 0x206D, 255, 3},
+        {kLeftRight, "Left/Right", 8304, 0x206F, 255, 3},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const Field& field = kFields.at(row.index);
+        CHECK(field.name == row.name);
+        CHECK(field.position == row.position);
+        CHECK(field.offset() == row.offset);
+        CHECK(field.maxValue == row.maxValue);
+        CHECK(field.maxTyped == row.maxTyped);
+    }
 }
 
-void TestSaveState::fieldTable() {
-    QFETCH(int, index);
-    QFETCH(long, position);
-    QFETCH(long, offset);
-    QFETCH(int, maxValue);
-    QFETCH(int, maxTyped);
-    const Field& field = kFields.at(index);
-    QCOMPARE(QString::fromUtf8(field.name.data(), field.name.size()),
-             QString::fromUtf8(QTest::currentDataTag()));
-    QCOMPARE(field.position, position);
-    QCOMPARE(field.offset(), offset);
-    QCOMPARE(field.maxValue, maxValue);
-    QCOMPARE(field.maxTyped, maxTyped);
-}
-
-void TestSaveState::load_data() {
-    QTest::addColumn<qsizetype>("size");
-    QTest::addColumn<Values>("stored");
-    QTest::addColumn<Values>("expected");
+TEST_CASE("load") {
+    TempDir dir;
+    struct Row {
+        const char* name;
+        std::size_t size;
+        Values stored, expected;
+    };
     const Values example{12, 5, 0, 128, 64};
-    QTest::newRow("example save state") << qsizetype(9000) << example << example;
-    QTest::newRow("all zeros") << qsizetype(9000) << Values{} << Values{};
     const Values high{49, 255, 255, 255, 255};
-    QTest::newRow("all 255 but the level") << qsizetype(8304) << high << high;
-    QTest::newRow("empty file") << qsizetype(0) << example << Values{};
-    QTest::newRow("ends at Up/Down") << qsizetype(8302) << example << Values{12, 5, 0, 128, 0};
-    QTest::newRow("ends before Lives") << qsizetype(8279) << example << Values{12, 0, 0, 0, 0};
-}
-
-void TestSaveState::load() {
-    QFETCH(qsizetype, size);
-    QFETCH(Values, stored);
-    QFETCH(Values, expected);
-    const QString file = path(QStringLiteral("load.st0"));
-    const QByteArray bytes = makeState(size, stored);
-    QVERIFY(writeFile(file, bytes));
-
-    const auto loaded = loadState(local(file));
-    QVERIFY2(loaded.ok(), loaded.error().text.c_str());
-    QCOMPARE(loaded.value().values, expected);
-    QCOMPARE(loaded.value().stamp.size, size);
-    QCOMPARE(readFile(file), bytes);
-}
-
-void TestSaveState::loadFailures_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("level");
-    QTest::addColumn<int>("errorNumber");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("missing file") << QStringLiteral("missing.st0") << -1 << 53 << QString();
-    QTest::newRow("directory") << QStringLiteral("folder.st0") << -1 << 75
-                               << "It is not a regular file but a directory";
-    QTest::newRow("level 50") << QStringLiteral("level50.st0") << 50 << kErrInvalidPropertyValue
-                              << "The stored level 50 is above 49: Invalid property value";
-    QTest::newRow("level 255") << QStringLiteral("level255.st0") << 255 << kErrInvalidPropertyValue
-                               << "The stored level 255 is above 49: Invalid property value";
-}
-
-void TestSaveState::loadFailures() {
-    QFETCH(QString, name);
-    QFETCH(int, level);
-    QFETCH(int, errorNumber);
-    QFETCH(QString, text);
-    const QString file = path(name);
-    if (name.startsWith(QLatin1String("folder"))) QVERIFY(QDir().mkpath(file));
-    if (level >= 0) {
-        QVERIFY(writeFile(file, makeState(9000, Values{std::uint8_t(level), 1, 2, 3, 4})));
-    }
-
-    const auto loaded = loadState(local(file));
-    QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.error().number, errorNumber);
-    QVERIFY(!loaded.error().text.empty());
-    if (!text.isEmpty()) QCOMPARE(QString::fromStdString(loaded.error().text), text);
-    if (level < 0 && !name.startsWith(QLatin1String("folder"))) {
-        QVERIFY2(!QFile::exists(file), "loading must never create the file");
+    const Row rows[] = {
+        {"example save state", 9000, example, example},
+        {"all zeros", 9000, {}, {}},
+        {"all 255 but the level", 8304, high, high},
+        {"empty file", 0, example, {}},
+        {"ends at Up/Down", 8302, example, {12, 5, 0, 128, 0}},
+        {"ends before Lives", 8279, example, {12, 0, 0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const fs::path file = dir / "load.st0";
+        const Bytes bytes = makeState(row.size, row.stored);
+        REQUIRE(writeFile(file, bytes));
+        const auto loaded = loadState(file);
+        REQUIRE_MESSAGE(loaded.ok(), loaded.error().text);
+        CHECK(loaded.value().values == row.expected);
+        CHECK(loaded.value().stamp.size == std::int64_t(row.size));
+        CHECK(readFile(file) == bytes);
     }
 }
 
-void TestSaveState::readNumber_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("value");
-    // The rule's own examples.
-    QTest::newRow("12") << "12" << 12.0;
-    QTest::newRow("12a") << "12a" << 12.0;
-    QTest::newRow("-7") << "-7" << -7.0;
-    QTest::newRow("2.5") << "2.5" << 2.5;
-    QTest::newRow(".5") << ".5" << 0.5;
-    QTest::newRow("9.") << "9." << 9.0;
-    QTest::newRow("1E2") << "1E2" << 100.0;
-    QTest::newRow("&HF") << "&HF" << 15.0;
-    QTest::newRow("1,5") << "1,5" << 1.0;
-    // No leading number.
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("lone minus") << "-" << 0.0;
-    QTest::newRow("lone plus") << "+" << 0.0;
-    QTest::newRow("lone point") << "." << 0.0;
-    QTest::newRow("x7") << "x7" << 0.0;
-    QTest::newRow("&H alone") << "&H" << 0.0;
-    QTest::newRow("& then digits") << "&17" << 0.0;
-    QTest::newRow("exponent alone") << "E5" << 0.0;
-    QTest::newRow("two signs") << "--5" << 0.0;
-    // Edges of the forms.
-    QTest::newRow("1e") << "1e" << 1.0;
-    QTest::newRow("1e+") << "1e+" << 1.0;
-    QTest::newRow("1e-1") << "1e-1" << 0.1;
-    QTest::newRow("12e3x") << "12e3x" << 12000.0;
-    QTest::newRow("+.5") << "+.5" << 0.5;
-    QTest::newRow("second point stops") << "1.2.3" << 1.2;
-    QTest::newRow("blank inside") << " 2 5" << 25.0;
-    QTest::newRow("tab and line feed") << "\t3\n0" << 30.0;
-    QTest::newRow("blank after sign") << "- 4" << -4.0;
-    QTest::newRow("hex lower case") << "&hff" << 255.0;
-    QTest::newRow("hex stops") << "&H1FG" << 31.0;
-    QTest::newRow("octal") << "&O17" << 15.0;
-    QTest::newRow("octal stops at 8") << "&o78" << 7.0;
-    QTest::newRow("huge exponent") << "1e400" << std::numeric_limits<double>::infinity();
-    QTest::newRow("tiny exponent") << "1e-400" << 0.0;
-    QTest::newRow("huge mantissa, small exponent")
-        << QString("1" + QString(400, '0') + "e-5") << std::numeric_limits<double>::infinity();
-    QTest::newRow("tiny mantissa, large exponent")
-        << QString("0." + QString(400, '0') + "1e5") << 0.0;
-    QTest::newRow("zero, huge exponent") << "0e99999999999999999999" << 0.0;
-    QTest::newRow("fraction in range") << "0.00001e310" << 1e305;
-    QTest::newRow("long digits") << "000000000000000000000000000042" << 42.0;
+TEST_CASE("load failures") {
+    TempDir dir;
+    struct Row {
+        const char* name;
+        int level;  // -1: no file written
+        int number;
+        const char* text;  // empty: any
+    };
+    const Row rows[] = {
+        {"missing.st0", -1, 53, ""},
+        {"folder.st0", -1, 75, "It is not a regular file but a directory"},
+        {"level50.st0", 50, kErrInvalidPropertyValue,
+         "The stored level 50 is above 49: Invalid property value"},
+        {"level255.st0", 255, kErrInvalidPropertyValue,
+         "The stored level 255 is above 49: Invalid property value"},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const fs::path file = dir / row.name;
+        const bool folder = std::string(row.name).starts_with("folder");
+        if (folder) fs::create_directories(file);
+        if (row.level >= 0) {
+            REQUIRE(writeFile(file, makeState(9000, Values{std::uint8_t(row.level), 1, 2, 3, 4})));
+        }
+        const auto loaded = loadState(file);
+        REQUIRE(!loaded.ok());
+        CHECK(loaded.error().number == row.number);
+        CHECK(!loaded.error().text.empty());
+        if (*row.text) CHECK(loaded.error().text == row.text);
+        if (row.level < 0 && !folder)
+            CHECK_MESSAGE(!fs::exists(file), "loading must never create the file");
+    }
 }
 
-void TestSaveState::readNumber() {
-    QFETCH(QString, text);
-    QFETCH(double, value);
-    QCOMPARE(quorvane::readNumber(text.toStdString()), value);
-}
-
-void TestSaveState::decimalBothWays_data() {
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<double>("value");  // NaN: beyond the largest double
-    const double beyond = std::numeric_limits<double>::quiet_NaN();
-    QTest::newRow("whole") << "12" << 12.0;
-    QTest::newRow("half") << "2.5" << 2.5;
-    QTest::newRow("point first") << ".5" << 0.5;
-    QTest::newRow("point last") << "9." << 9.0;
-    QTest::newRow("exponent") << "1e2" << 100.0;
-    QTest::newRow("negative exponent") << "25e-1" << 2.5;
-    QTest::newRow("a tenth, rounded as the compiler does") << "0.1" << 0.1;
-    QTest::newRow("17 digits") << "0.30000000000000004" << 0.30000000000000004;
-    QTest::newRow("many digits") << "123456789012345678901234567890" << 1.2345678901234568e29;
-    QTest::newRow("largest") << "1.7976931348623157e308" << 1.7976931348623157e308;
-    QTest::newRow("too large") << "1e400" << beyond;
-    QTest::newRow("too small: 0, or nothing, which reads as 0") << "1e-400" << 0.0;
+TEST_CASE("the number-reading rule") {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<std::string, double> rows[] = {
+        // The rule's own examples.
+        {"12", 12},
+        {"12a", 12},
+        {"-7", -7},
+        {"2.5", 2.5},
+        {".5", 0.5},
+        {"9.", 9},
+        {"1E2", 100},
+        {"&HF", 15},
+        {"1,5", 1},
+        // No leading number.
+        {"", 0},
+        {"-", 0},
+        {"+", 0},
+        {".", 0},
+        {"x7", 0},
+        {"&H", 0},
+        {"&17", 0},
+        {"E5", 0},
+        {"--5", 0},
+        // Edges of the forms.
+        {"1e", 1},
+        {"1e+", 1},
+        {"1e-1", 0.1},
+        {"12e3x", 12000},
+        {"+.5", 0.5},
+        {"1.2.3", 1.2},  // a second point stops
+        {" 2 5", 25},
+        {"\t3\n0", 30},
+        {"- 4", -4},  // blanks anywhere
+        {"&hff", 255},
+        {"&H1FG", 31},
+        {"&O17", 15},
+        {"&o78", 7},
+        {"1e400", inf},
+        {"1e-400", 0},
+        {"1" + std::string(400, '0') + "e-5", inf},  // huge mantissa, small exponent
+        {"0." + std::string(400, '0') + "1e5", 0},   // tiny mantissa, large exponent
+        {"0e99999999999999999999", 0},
+        {"0.00001e310", 1e305},
+        {"000000000000000000000000000042", 42},
+    };
+    for (const auto& [text, value] : rows) {
+        INFO('"', text.substr(0, 40), '"');
+        CHECK(readNumber(text) == value);
+    }
 }
 
 // Where the C++ library has no std::from_chars for double (the page's),
 // strtod in the C locale reads the same value.
-void TestSaveState::decimalBothWays() {
-    QFETCH(QString, number);
-    QFETCH(double, value);
-    const std::string text = number.toStdString();
-    const auto check = [&](std::optional<double> read) {
-        if (std::isnan(value)) {
-            QVERIFY(!read);
-        } else {
-            QCOMPARE(read.value_or(0.0), value);
-            QVERIFY(read || value == 0.0);
-        }
+TEST_CASE("decimal numbers read both ways") {
+    const double beyond = std::numeric_limits<double>::quiet_NaN();  // beyond the largest double
+    const std::pair<const char*, double> rows[] = {
+        {"12", 12},
+        {"2.5", 2.5},
+        {".5", 0.5},
+        {"9.", 9},
+        {"1e2", 100},
+        {"25e-1", 2.5},
+        {"0.1", 0.1},  // a tenth, rounded as the compiler does
+        {"0.30000000000000004", 0.30000000000000004},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"1e400", beyond},
+        {"1e-400", 0},  // too small: 0, or nothing, which reads as 0
     };
-    check(detail::decimalByStrtod(text));
+    for (const auto& [number, value] : rows) {
+        INFO(number);
+        const auto check = [&, value = value](std::optional<double> read) {
+            if (std::isnan(value)) {
+                CHECK(!read);
+            } else {
+                CHECK(read.value_or(0.0) == value);
+                CHECK((read || value == 0.0));
+            }
+        };
+        check(detail::decimalByStrtod(number));
 #ifdef __cpp_lib_to_chars
-    check(detail::decimalByCharconv(text));
+        check(detail::decimalByCharconv(number));
 #endif
+    }
 }
 
-void TestSaveState::byteFromDouble_data() {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("byte");  // -1: error 6
+TEST_CASE("the byte conversion from a double") {
     const double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("0.5 to even 0") << 0.5 << 0;
-    QTest::newRow("1.5 to even 2") << 1.5 << 2;
-    QTest::newRow("2.5 to even 2") << 2.5 << 2;
-    QTest::newRow("3.5 to even 4") << 3.5 << 4;
-    QTest::newRow("254.5 to even 254") << 254.5 << 254;
-    QTest::newRow("-0.5 to even 0") << -0.5 << 0;
-    QTest::newRow("-0.4") << -0.4 << 0;
-    QTest::newRow("0.6") << 0.6 << 1;
-    QTest::newRow("0") << 0.0 << 0;
-    QTest::newRow("255") << 255.0 << 255;
-    QTest::newRow("255.4") << 255.4 << 255;
-    QTest::newRow("-0.6") << -0.6 << -1;
-    QTest::newRow("-1") << -1.0 << -1;
-    QTest::newRow("255.5") << 255.5 << -1;
-    QTest::newRow("256") << 256.0 << -1;
-    QTest::newRow("infinity") << inf << -1;
-    QTest::newRow("minus infinity") << -inf << -1;
-    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << -1;
-}
-
-void TestSaveState::byteFromDouble() {
-    QFETCH(double, value);
-    QFETCH(int, byte);
-    const auto result = quorvane::byteFromDouble(value);
-    if (byte < 0) {
-        QVERIFY(!result.ok());
-        QCOMPARE(result.error().number, kErrOverflow);
-        QCOMPARE(QString::fromStdString(result.error().text), QStringLiteral("Overflow"));
-    } else {
-        QVERIFY(result.ok());
-        QCOMPARE(int(result.value()), byte);
+    const std::pair<double, int> rows[] = {
+        // -1: error 6
+        {0.5, 0},     {1.5, 2},     {2.5, 2},
+        {3.5, 4},     {254.5, 254}, {-0.5, 0},
+        {-0.4, 0},    {0.6, 1},     {0.0, 0},
+        {255.0, 255}, {255.4, 255}, {-0.6, -1},
+        {-1.0, -1},   {255.5, -1},  {256.0, -1},
+        {inf, -1},    {-inf, -1},   {std::numeric_limits<double>::quiet_NaN(), -1},
+    };
+    for (const auto& [value, byte] : rows) {
+        INFO(value);
+        const auto result = byteFromDouble(value);
+        if (byte < 0) {
+            REQUIRE(!result.ok());
+            CHECK(result.error().number == kErrOverflow);
+            CHECK(result.error().text == "Overflow");
+        } else {
+            REQUIRE(result.ok());
+            CHECK(int(result.value()) == byte);
+        }
     }
 }
 
-void TestSaveState::byteFromIndex_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<bool>("fits");
-    QTest::newRow("no selection") << -1 << false;
-    QTest::newRow("0") << 0 << true;
-    QTest::newRow("49") << 49 << true;
-    QTest::newRow("255") << 255 << true;
-    QTest::newRow("256") << 256 << false;
+TEST_CASE("the byte conversion from a list index") {
+    const std::pair<int, bool> rows[] = {
+        {-1, false}, {0, true}, {49, true}, {255, true}, {256, false}};
+    for (const auto& [index, fits] : rows) {
+        INFO(index);
+        const auto result = byteFromIndex(index);
+        REQUIRE(result.ok() == fits);
+        if (fits) CHECK(int(result.value()) == index);
+        if (!fits) CHECK(result.error().number == kErrOverflow);
+    }
 }
 
-void TestSaveState::byteFromIndex() {
-    QFETCH(int, index);
-    QFETCH(bool, fits);
-    const auto result = quorvane::byteFromIndex(index);
-    QCOMPARE(result.ok(), fits);
-    if (fits) QCOMPARE(int(result.value()), index);
-    if (!fits) QCOMPARE(result.error().number, kErrOverflow);
-}
-
-void TestSaveState::positionClampBelowZeroBound() {
+TEST_CASE("the position clamp below a bound under zero") {
     // The second step reads the first step's text again.
-    QCOMPARE(positionClamp("5", -3), std::optional<std::string>("0"));
-    QCOMPARE(positionClamp("300", 255), std::optional<std::string>("255"));
-    QCOMPARE(positionClamp("255", 255), std::nullopt);
+    CHECK(positionClamp("5", -3) == std::optional<std::string>("0"));
+    CHECK(positionClamp("300", 255) == std::optional<std::string>("255"));
+    CHECK(positionClamp("255", 255) == std::nullopt);
 }
 
-void TestSaveState::entriesNameTheFieldThatOverflows_data() {
-    QTest::addColumn<int>("level");
-    QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<QString>("expected");  // empty: converts
-    QTest::newRow("all fit") << 3 << QStringList{"1.5", "", "-", "255.4"} << QString();
-    QTest::newRow("Lives -1") << 3 << QStringList{"-1", "7", "0", "0"} << "Lives holds \"-1\"";
-    QTest::newRow("Shots 256") << 3 << QStringList{"1", "256", "0", "0"} << "Shots holds \"256\"";
-    QTest::newRow("Left/Right 1e3")
-        << 3 << QStringList{"1", "2", "3", "1e3"} << "Left/Right holds \"1e3\"";
-    QTest::newRow("no level") << -1 << QStringList{"1", "2", "3", "4"} << "Level has no selection";
-}
-
-void TestSaveState::entriesNameTheFieldThatOverflows() {
-    QFETCH(int, level);
-    QFETCH(QStringList, texts);
-    QFETCH(QString, expected);
-    Entries entries{level, {}};
-    for (int i = 0; i < 4; ++i) entries.texts[i] = texts[i].toStdString();
-    const auto values = valuesFromEntries(entries);
-    if (expected.isEmpty()) {
-        QVERIFY(values.ok());
-        QCOMPARE(values.value(), (Values{3, 2, 0, 0, 255}));
-        return;
+TEST_CASE("entries name the field that overflows") {
+    struct Row {
+        const char* name;
+        int level;
+        std::array<std::string, 4> texts;
+        const char* expected;  // empty: converts
+    };
+    const Row rows[] = {
+        {"all fit", 3, {"1.5", "", "-", "255.4"}, ""},
+        {"Lives -1", 3, {"-1", "7", "0", "0"}, "Lives holds \"-1\""},
+        {"Shots 256", 3, {"1", "256", "0", "0"}, "Shots holds \"256\""},
+        {"Left/Right 1e3", 3, {"1", "2", "3", "1e3"}, "Left/Right holds \"1e3\""},
+        {"no level", -1, {"1", "2", "3", "4"}, "Level has no selection"},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const auto values = valuesFromEntries({row.level, row.texts});
+        if (!*row.expected) {
+            REQUIRE(values.ok());
+            CHECK(values.value() == Values{3, 2, 0, 0, 255});
+            continue;
+        }
+        REQUIRE(!values.ok());
+        CHECK(values.error().number == kErrOverflow);
+        CHECK(values.error().text.starts_with(row.expected));
+        CHECK(values.error().text.ends_with("Overflow"));
     }
-    QVERIFY(!values.ok());
-    QCOMPARE(values.error().number, kErrOverflow);
-    const QString text = QString::fromStdString(values.error().text);
-    QVERIFY2(text.startsWith(expected), qPrintable(text));
-    QVERIFY2(text.endsWith("Overflow"), qPrintable(text));
 }
 
-void TestSaveState::saveWritesOnlyTheFields_data() {
-    QTest::addColumn<qsizetype>("size");
-    QTest::addColumn<Values>("saved");
-    QTest::addColumn<qsizetype>("sizeAfter");
+TEST_CASE("save writes only the fields") {
+    TempDir dir;
+    struct Row {
+        const char* name;
+        std::size_t size;
+        Values saved;
+        std::size_t sizeAfter;
+    };
     const Values original{12, 5, 0, 128, 64};
-    QTest::newRow("same values") << qsizetype(9000) << original << qsizetype(9000);
-    QTest::newRow("all changed") << qsizetype(9000) << Values{49, 255, 1, 0, 200}
-                                 << qsizetype(9000);
-    QTest::newRow("exactly 8304 bytes")
-        << qsizetype(8304) << Values{0, 9, 9, 9, 9} << qsizetype(8304);
-    QTest::newRow("short file grows") << qsizetype(100) << Values{1, 2, 3, 4, 5} << qsizetype(8304);
-    QTest::newRow("empty file grows") << qsizetype(0) << Values{1, 2, 3, 4, 5} << qsizetype(8304);
-}
-
-void TestSaveState::saveWritesOnlyTheFields() {
-    QFETCH(qsizetype, size);
-    QFETCH(Values, saved);
-    QFETCH(qsizetype, sizeAfter);
-    const QString file = path(QStringLiteral("save.st0"));
-    const QByteArray before = makeState(size, Values{12, 5, 0, 128, 64});
-    QVERIFY(writeFile(file, before));
-
-    const auto result = saveValues(local(file), saved);
-    QVERIFY2(result.ok(), result.ok() ? "" : result.error().text.c_str());
-    QCOMPARE(result.value().drift, Drift::none);
-
-    const QByteArray after = readFile(file);
-    QCOMPARE(after.size(), sizeAfter);
-    QCOMPARE(after.left(size), makeState(size, saved).left(size));
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        QCOMPARE(std::uint8_t(after[qsizetype(kFields[i].offset())]), saved[i]);
+    const Row rows[] = {
+        {"same values", 9000, original, 9000},
+        {"all changed", 9000, {49, 255, 1, 0, 200}, 9000},
+        {"exactly 8304 bytes", 8304, {0, 9, 9, 9, 9}, 8304},
+        {"short file grows", 100, {1, 2, 3, 4, 5}, 8304},
+        {"empty file grows", 0, {1, 2, 3, 4, 5}, 8304},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const fs::path file = dir / "save.st0";
+        const Bytes before = makeState(row.size, original);
+        REQUIRE(writeFile(file, before));
+        const auto result = saveValues(file, row.saved);
+        REQUIRE_MESSAGE(result.ok(), (result.ok() ? std::string() : result.error().text));
+        CHECK(result.value().drift == Drift::none);
+        // Every byte as before but the five, and a grown file's new bytes zeros.
+        CHECK(readFile(file) == fixtures::withValues(before, row.saved));
+        CHECK(readFile(file).size() == row.sizeAfter);
+        const auto reloaded = loadState(file);
+        REQUIRE(reloaded.ok());
+        CHECK(reloaded.value().values == row.saved);
     }
-    for (qsizetype gap = size; gap < sizeAfter; ++gap) {  // a grown file's new bytes
-        bool isField = false;
-        for (const Field& field : kFields) isField = isField || field.offset() == gap;
-        if (!isField) QCOMPARE(after[gap], '\0');
+}
+
+TEST_CASE("save failures") {
+    TempDir dir;
+    fs::create_directories(dir / "folder.st0");
+    const std::pair<fs::path, int> rows[] = {{dir / "gone.st0", 53}, {dir / "folder.st0", 75}};
+    for (const auto& [target, number] : rows) {
+        INFO(target.filename().string());
+        const auto result = saveValues(target, Values{1, 2, 3, 4, 5});
+        REQUIRE(!result.ok());
+        CHECK(result.error().number == number);
+        CHECK(!result.error().text.empty());
+        if (number == 53)
+            CHECK_MESSAGE(!fs::exists(target), "a missing file must never be created");
     }
-    const auto reloaded = loadState(local(file));
-    QVERIFY(reloaded.ok());
-    QCOMPARE(reloaded.value().values, saved);
 }
 
-void TestSaveState::saveFailures_data() {
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<int>("errorNumber");
-    QTest::newRow("missing file is not created") << path("gone.st0") << 53;
-    QTest::newRow("directory") << path("folder.st0") << 75;
-}
-
-void TestSaveState::saveFailures() {
-    QFETCH(QString, target);
-    QFETCH(int, errorNumber);
-    if (target.endsWith("folder.st0")) QVERIFY(QDir().mkpath(target));
-    const auto result = saveValues(local(target), Values{1, 2, 3, 4, 5});
-    QVERIFY(!result.ok());
-    QCOMPARE(result.error().number, errorNumber);
-    QVERIFY(!result.error().text.empty());
-    if (errorNumber == 53) QVERIFY(!QFile::exists(target));
-}
-
-void TestSaveState::saveRandomEdits() {
+TEST_CASE("random edits change only the fields edited") {
+    TempDir dir;
     const auto seed = std::random_device{}();
-    qInfo("seed %u", seed);
+    INFO("seed ", seed);
     std::mt19937 random(seed);
-    auto uniform = [&](int low, int high) {
+    const auto uniform = [&](int low, int high) {
         return std::uniform_int_distribution(low, high)(random);
     };
-    const QString file = path(QStringLiteral("random.st0"));
-
+    const fs::path file = dir / "random.st0";
     for (int round = 0; round < 25; ++round) {
-        const qsizetype size = round % 2 ? uniform(8304, 8400) : uniform(8304, 70000);
-        QByteArray before(size, '\0');
+        const auto size = std::size_t(round % 2 ? uniform(8304, 8400) : uniform(8304, 70000));
+        Bytes before(size, '\0');
         for (char& byte : before) byte = char(uniform(0, 255));
-        before[qsizetype(kFields[kLevel].offset())] = char(uniform(0, 49));
-        QVERIFY(writeFile(file, before));
+        before[std::size_t(kFields[kLevel].offset())] = char(uniform(0, 49));
+        REQUIRE(writeFile(file, before));
 
-        const auto loaded = loadState(local(file));
-        QVERIFY(loaded.ok());
+        const auto loaded = loadState(file);
+        REQUIRE(loaded.ok());
         Values edited = loaded.value().values;
-        QList<qsizetype> expected;
+        std::vector<std::size_t> expected;
         for (std::size_t i = 0; i < kFields.size(); ++i) {
             if (uniform(0, 1)) edited[i] = std::uint8_t(uniform(0, kFields[i].maxValue));
-            if (edited[i] != loaded.value().values[i]) expected.append(kFields[i].offset());
+            if (edited[i] != loaded.value().values[i])
+                expected.push_back(std::size_t(kFields[i].offset()));
         }
-        const auto saved = saveValues(local(file), edited, loaded.value());
-        QVERIFY(saved.ok() && saved.value().drift == Drift::none);
-        QCOMPARE(differences(before, readFile(file)), expected);
+        const auto saved = saveValues(file, edited, loaded.value());
+        REQUIRE((saved.ok() && saved.value().drift == Drift::none));
+        CHECK(differences(before, readFile(file)) == expected);
     }
 }
 
-void TestSaveState::saveChecksTheLoadedFile_data() {
-    QTest::addColumn<QString>("folder");  // where the file lies
-    QTest::addColumn<QString>("change");  // what happens to the file between Load and Save
-    QTest::addColumn<Drift>("drift");
-    QList<std::pair<QString, QString>> folders{{"temp", dir_.path()}};
-#ifdef Q_OS_LINUX
-    if (shm_.isValid()) folders.append({"tmpfs", shm_.path()});
+// What may happen to the file between Load and Save, and whether Save then
+// writes (none) or asks first.
+TEST_CASE("save checks the file loaded") {
+    TempDir temp;
+    std::vector<std::pair<std::string, fs::path>> folders{{"temp", temp.path()}};
+#ifdef __linux__
+    // On tmpfs too, where it is there.
+    std::optional<TempDir> shm;
+    if (fs::is_directory("/dev/shm")) {
+        shm.emplace("/dev/shm");
+        folders.push_back({"tmpfs", shm->path()});
+    }
 #endif
-    const QList<std::pair<QString, Drift>> changes{
+    const std::pair<const char*, Drift> changes[] = {
         {"nothing", Drift::none},
         // The same size, time of last write and five bytes, but another file.
         {"another file renamed into its place", Drift::replaced},
@@ -480,7 +400,7 @@ void TestSaveState::saveChecksTheLoadedFile_data() {
         {"permissions set to the same", Drift::none},
         {"permissions changed", Drift::none},
         {"moved away and back", Drift::none},
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
         {"a hard link to a backup made with cp -p in its place", Drift::replaced},
         {"a symbolic link to a backup made with cp -p in its place", Drift::replaced},
         {"a new hard link to it", Drift::none},
@@ -490,270 +410,306 @@ void TestSaveState::saveChecksTheLoadedFile_data() {
     };
     for (const auto& [where, folder] : folders) {
         for (const auto& [change, drift] : changes) {
-            QTest::newRow(qPrintable(where + ": " + change)) << folder << change << drift;
-        }
-    }
-}
+            INFO(where, ": ", change);
+            const std::string what = change;
+            const fs::path file = folder / "drift.st0";
+            const Bytes state = makeState(9000, Values{12, 5, 0, 128, 64});
+            fs::remove(file);
+            REQUIRE(writeFile(file, state));
+            // A time in whole seconds, which every system can set back exactly.
+            const auto loadedTime =
+                std::chrono::floor<std::chrono::seconds>(fs::last_write_time(file)) -
+                std::chrono::seconds(60);
+            fs::last_write_time(file, loadedTime);
+            const auto loaded = loadState(file);
+            REQUIRE(loaded.ok());
 
-void TestSaveState::saveChecksTheLoadedFile() {
-    QFETCH(QString, folder);
-    QFETCH(QString, change);
-    QFETCH(Drift, drift);
-    namespace fs = std::filesystem;
-    const QString file = QDir(folder).filePath(QStringLiteral("drift.st0"));
-    const fs::path native = local(file);
-    const QByteArray state = makeState(9000, Values{12, 5, 0, 128, 64});
-    QVERIFY(writeFile(file, state));
-    // A time in whole seconds, which every system can set back exactly.
-    const auto loadedTime = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(native)) -
-                            std::chrono::seconds(60);
-    fs::last_write_time(native, loadedTime);
-    const auto loaded = loadState(native);
-    QVERIFY(loaded.ok());
-
-    const auto patch = [&](qsizetype offset, char byte) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(offset) && f.putChar(byte));
-    };
-    // A copy with the same bytes and time of last write, as cp -p makes it.
-    const fs::path backup = local(QDir(folder).filePath(QStringLiteral("backup.st0")));
-    const auto copyAsBackup = [&] {
-        fs::remove(backup);
-        QVERIFY(writeFile(QString::fromStdString(backup.string()), state));
-        fs::last_write_time(backup, loadedTime);
-    };
-    const fs::path away = local(QDir(folder).filePath(QStringLiteral("away.st0")));
-    fs::remove(away);
-    if (change.startsWith("another file renamed")) {
-        copyAsBackup();
-        fs::rename(backup, native);
-    } else if (change == "rewritten in place") {
-        QVERIFY(writeFile(file, makeState(9000, Values{30, 31, 32, 33, 34})));
-    } else if (change == "truncated") {
-        QVERIFY(QFile::resize(file, 100));
-    } else if (change == "grown") {
-        QVERIFY(QFile::resize(file, 9500));
-    } else if (change == "time of last write moved") {
-        fs::last_write_time(native, loadedTime - std::chrono::seconds(10));
-    } else if (change.startsWith("a field byte")) {
-        patch(kFields[kShots].offset(), 9);
-        fs::last_write_time(native, loadedTime);
-    } else if (change.startsWith("another byte")) {
-        patch(100, 'x');
-        fs::last_write_time(native, loadedTime);
-    } else if (change == "permissions set to the same") {
-        fs::permissions(native, fs::status(native).permissions());
-    } else if (change == "permissions changed") {
-        fs::permissions(native, fs::perms::owner_read | fs::perms::owner_write);
-    } else if (change == "moved away and back") {
-        fs::rename(native, away);
-        fs::rename(away, native);
-    } else if (change.startsWith("a hard link to a backup")) {
-        copyAsBackup();
-        fs::remove(native);
-        fs::create_hard_link(backup, native);
-    } else if (change.startsWith("a symbolic link to a backup")) {
-        copyAsBackup();
-        fs::remove(native);
-        fs::create_symlink(backup, native);
-    } else if (change == "a new hard link to it") {
-        fs::create_hard_link(native, away);
-    }
-#ifdef Q_OS_UNIX
-    else if (change == "time of last access moved") {
-        const struct timespec times[2] = {{1'000'000, 0}, {0, UTIME_OMIT}};
-        QCOMPARE(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
-    } else if (change == "an extended attribute") {
-        if (::setxattr(native.c_str(), "user.quorvane", "1", 1, 0) != 0) {
-            QSKIP("this file system keeps no extended attributes of users");
-        }
-    }
+            const auto patch = [&](std::size_t offset, char byte) {
+                std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+                f.seekp(std::streamoff(offset));
+                f.put(byte);
+            };
+            // A copy with the same bytes and time of last write, as cp -p makes it.
+            const fs::path backup = folder / "backup.st0";
+            const auto copyAsBackup = [&] {
+                fs::remove(backup);
+                REQUIRE(writeFile(backup, state));
+                fs::last_write_time(backup, loadedTime);
+            };
+            const fs::path away = folder / "away.st0";
+            fs::remove(away);
+            if (what.starts_with("another file renamed")) {
+                copyAsBackup();
+                fs::rename(backup, file);
+            } else if (what == "rewritten in place") {
+                REQUIRE(writeFile(file, makeState(9000, Values{30, 31, 32, 33, 34})));
+            } else if (what == "truncated") {
+                fs::resize_file(file, 100);
+            } else if (what == "grown") {
+                fs::resize_file(file, 9500);
+            } else if (what == "time of last write moved") {
+                fs::last_write_time(file, loadedTime - std::chrono::seconds(10));
+            } else if (what.starts_with("a field byte")) {
+                patch(std::size_t(kFields[kShots].offset()), 9);
+                fs::last_write_time(file, loadedTime);
+            } else if (what.starts_with("another byte")) {
+                patch(100, 'x');
+                fs::last_write_time(file, loadedTime);
+            } else if (what == "permissions set to the same") {
+                fs::permissions(file, fs::status(file).permissions());
+            } else if (what == "permissions changed") {
+                fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            } else if (what == "moved away and back") {
+                fs::rename(file, away);
+                fs::rename(away, file);
+            } else if (what.starts_with("a hard link to a backup")) {
+                copyAsBackup();
+                fs::remove(file);
+                fs::create_hard_link(backup, file);
+            } else if (what.starts_with("a symbolic link to a backup")) {
+                copyAsBackup();
+                fs::remove(file);
+                fs::create_symlink(backup, file);
+            } else if (what == "a new hard link to it") {
+                fs::create_hard_link(file, away);
+            }
+#ifndef _WIN32
+            else if (what == "time of last access moved") {
+                const struct timespec times[2] = {{1'000'000, 0}, {0, UTIME_OMIT}};
+                REQUIRE(::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0);
+            } else if (what == "an extended attribute") {
+                if (::setxattr(file.c_str(), "user.quorvane", "1", 1, 0) != 0) {
+                    MESSAGE("skipped: this file system keeps no extended attributes of users");
+                    continue;
+                }
+            }
 #endif
-    const QByteArray before = readFile(file);
-    const QByteArray backupBefore = readFile(QString::fromStdString(backup.string()));
+            const Bytes before = readFile(file);
+            const Bytes backupBefore = readFile(backup);
 
-    const Values saved{1, 2, 3, 4, 5};
-    const auto result = saveValues(native, saved, loaded.value());
-    QVERIFY2(result.ok(), result.ok() ? "" : result.error().text.c_str());
-    QCOMPARE(result.value().drift, drift);
-    fs::remove(away);
-    if (drift != Drift::none) {
-        QCOMPARE(readFile(file), before);  // nothing written
-        QCOMPARE(readFile(QString::fromStdString(backup.string())), backupBefore);
-        fs::remove(backup);
-        return;
-    }
-    QByteArray expected = before;
-    for (std::size_t i = 0; i < kFields.size(); ++i)
-        expected[qsizetype(kFields[i].offset())] = char(saved[i]);
-    QCOMPARE(readFile(file), expected);
-}
-
-void TestSaveState::saveComparesStampAndBytes_data() {
-    QTest::addColumn<FileStamp>("shift");  // added to the loaded stamp, as Save sees the file
-    QTest::addColumn<QString>("numbers");  // how the file system numbers its files
-    QTest::addColumn<QString>("link");     // how the path or the file's links changed
-    QTest::addColumn<int>("field");        // whose byte changes on disk; -1: none
-    QTest::addColumn<bool>("writeOnly");   // the file may be written but not read
-    QTest::addColumn<Drift>("drift");
-    QTest::addColumn<quint64>("identity");  // of the file system at Load; 0: none
-    const QString stable = "stable";
-    const QString madeUp = "made up";  // FAT, exFAT, FUSE, at Load and at Save
-    const QString madeUpNow = "made up at Save only";
-    const QString same = "as loaded";
-    const QString linkCount = "another link count";  // a hard link to a copy in its place
-    const QString symbolic = "a symbolic link now";  // a symbolic link to a copy in its place
-    const QString elsewhere = "leads elsewhere";     // a link in the path made to lead elsewhere
-    QTest::newRow("nothing") << FileStamp{} << stable << same << -1 << false << Drift::none
-                             << quint64(0);
-    QTest::newRow("nothing, write-only")
-        << FileStamp{} << stable << same << -1 << true << Drift::none << quint64(0);
-    QTest::newRow("nothing, numbers made up")
-        << FileStamp{} << madeUp << same << -1 << false << Drift::none << quint64(0);
-    // A link to a backup made with cp -p, or another save state renamed into
-    // its place: another file, whatever it holds.
-    QTest::newRow("another number")
-        << FileStamp{0, 1} << stable << same << -1 << false << Drift::replaced << quint64(0);
-    QTest::newRow("another device and number")
-        << FileStamp{1, 1} << stable << same << -1 << false << Drift::replaced << quint64(0);
-    QTest::newRow("another device")
-        << FileStamp{1, 0} << stable << same << -1 << false << Drift::replaced << quint64(0);
-    QTest::newRow("another number, made up at Save only")
-        << FileStamp{0, 1} << madeUpNow << same << -1 << false << Drift::replaced << quint64(0);
-    // A new hard link to the file itself, or the path now a link to it.
-    QTest::newRow("another link count, same number")
-        << FileStamp{} << stable << linkCount << -1 << false << Drift::none << quint64(0);
-    QTest::newRow("a symbolic link now, same number")
-        << FileStamp{} << stable << symbolic << -1 << false << Drift::none << quint64(0);
-    // As FAT and exFAT do once the cache lets the file go, or the stick comes
-    // back: the same file unless a link shows another; a change in it is a change.
-    QTest::newRow("another number, numbers made up")
-        << FileStamp{0, 1} << madeUp << same << -1 << false << Drift::none << quint64(0);
-    QTest::newRow("another device and number, numbers made up")
-        << FileStamp{1, 1} << madeUp << same << -1 << false << Drift::none << quint64(0);
-    QTest::newRow("another number, bytes unreadable, numbers made up")
-        << FileStamp{0, 1} << madeUp << same << -1 << true << Drift::none << quint64(0);
-    QTest::newRow("another number and time, numbers made up")
-        << FileStamp{0, 1, 0, 1} << madeUp << same << -1 << false << Drift::modified << quint64(0);
-    QTest::newRow("another number and size, numbers made up")
-        << FileStamp{0, 1, 1} << madeUp << same << -1 << false << Drift::modified << quint64(0);
-    QTest::newRow("another number and a field byte, numbers made up")
-        << FileStamp{0, 1} << madeUp << same << int(kLives) << false << Drift::modified
-        << quint64(0);
-    QTest::newRow("another number and link count, numbers made up")
-        << FileStamp{0, 1} << madeUp << linkCount << -1 << false << Drift::replaced << quint64(0);
-    QTest::newRow("another number, a symbolic link now, numbers made up")
-        << FileStamp{0, 1} << madeUp << symbolic << -1 << false << Drift::replaced << quint64(0);
-    QTest::newRow("another number and link count, changed, numbers made up")
-        << FileStamp{0, 1, 0, 1} << madeUp << linkCount << -1 << false << Drift::replaced
-        << quint64(0);
-    // Where the path leads decides, whatever the numbers say.
-    QTest::newRow("leads elsewhere, same number")
-        << FileStamp{} << stable << elsewhere << -1 << false << Drift::replaced << quint64(0);
-    QTest::newRow("leads elsewhere, another number, numbers made up")
-        << FileStamp{0, 1} << madeUp << elsewhere << -1 << false << Drift::replaced << quint64(0);
-    QTest::newRow("another size") << FileStamp{0, 0, 1} << stable << same << -1 << false
-                                  << Drift::modified << quint64(0);
-    QTest::newRow("write time a nanosecond later")
-        << FileStamp{0, 0, 0, 1} << stable << same << -1 << false << Drift::modified << quint64(0);
-    QTest::newRow("write time a nanosecond later, write-only")
-        << FileStamp{0, 0, 0, 1} << stable << same << -1 << true << Drift::modified << quint64(0);
-    for (const Field& field : kFields) {
-        const std::string name = std::string(field.name) + " byte changed";
-        QTest::newRow(name.c_str()) << FileStamp{} << stable << same << int(&field - kFields.data())
-                                    << false << Drift::modified << quint64(0);
+            const Values saved{1, 2, 3, 4, 5};
+            const auto result = saveValues(file, saved, loaded.value());
+            REQUIRE_MESSAGE(result.ok(), (result.ok() ? std::string() : result.error().text));
+            CHECK(result.value().drift == drift);
+            fs::remove(away);
+            if (drift != Drift::none) {
+                CHECK(readFile(file) == before);  // nothing written
+                CHECK(readFile(backup) == backupBefore);
+            } else {
+                CHECK(readFile(file) == fixtures::withValues(before, saved));
+            }
+            fs::remove(file);
+            fs::remove(backup);
+        }
     }
 }
 
 // The stamp is faked, so that each part of it and each byte is compared on its own.
-void TestSaveState::saveComparesStampAndBytes() {
-    QFETCH(FileStamp, shift);
-    QFETCH(QString, numbers);
-    QFETCH(QString, link);
-    QFETCH(int, field);
-    QFETCH(bool, writeOnly);
-    QFETCH(Drift, drift);
-    QFETCH(quint64, identity);
-    const QString file = path(QStringLiteral("compare.st0"));
-    const Values old{12, 5, 0, 128, 64};
-    QVERIFY(writeFile(file, makeState(9000, old)));
-    const auto load = loadState(local(file));
-    QVERIFY(load.ok());
-    Snapshot loaded = load.value();
-    loaded.stamp.numbering = numbers == "made up"   ? Numbering::madeUp
-                             : numbers == "unknown" ? Numbering::unknown
-                                                    : Numbering::kept;
-    loaded.stamp.fileSystem = identity;
-    if (field >= 0) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(kFields[field].offset()) &&
-                f.putChar(char(old[field] + 1)));
-    }
-    const QByteArray before = readFile(file);
-
-    FaultyOps faulty =
-        writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"}) : FaultyOps();
-    FileOps ops = faulty.ops();
-    FileStamp seen = loaded.stamp;
-    seen.volume += shift.volume;
-    seen.index += shift.index;
-    seen.size += shift.size;
-    seen.modified += shift.modified;
-    seen.numbering = numbers == "stable"    ? Numbering::kept
-                     : numbers == "unknown" ? Numbering::unknown
-                                            : Numbering::madeUp;
-    seen.fileSystem += shift.fileSystem;
-    seen.links += link == "another link count";
-    if (link == "leads elsewhere") seen.target += "/elsewhere";
-    ops.info = [&, real = ops.info](FileHandle handle) -> Result<FileInfo> {
-        const auto info = real(handle);
-        if (!info.ok()) return info;
-        return FileInfo{info.value().kind, seen};
+TEST_CASE("save compares the stamp and the bytes") {
+    TempDir dir;
+    enum class Numbers { stable, madeUp, madeUpAtSaveOnly, unknown };
+    enum class Link { same, linkCount, symbolic, elsewhere };
+    struct Row {
+        const char* name;
+        FileStamp shift;  // added to the loaded stamp, as Save sees the file
+        Numbers numbers;  // how the file system numbers its files
+        Link link;        // how the path or the file's links changed
+        int field;        // whose byte changes on disk; -1: none
+        bool writeOnly;   // the file may be written but not read
+        Drift drift;
+        std::uint64_t identity = 0;  // of the file system at Load; 0: none
     };
-    ops.kindAt = [&, real = ops.kindAt](const std::filesystem::path& at) -> Result<PathKind> {
-        const auto kind = real(at);
-        if (!kind.ok()) return kind;
-        return PathKind{kind.value().kind, link == "a symbolic link now"};
+    const FileStamp another{0, 1}, anotherDevice{1, 0}, both{1, 1};
+    const FileStamp anotherFileSystem{1, 0, 0, 0, Numbering::kept, 0, false, "", 1};
+    using enum Numbers;
+    using enum Link;
+    std::vector<Row> rows{
+        {"nothing", {}, stable, same, -1, false, Drift::none},
+        {"nothing, write-only", {}, stable, same, -1, true, Drift::none},
+        {"nothing, numbers made up", {}, madeUp, same, -1, false, Drift::none},
+        // A link to a backup made with cp -p, or another save state renamed
+        // into its place: another file, whatever it holds.
+        {"another number", another, stable, same, -1, false, Drift::replaced},
+        {"another device and number", both, stable, same, -1, false, Drift::replaced},
+        {"another device", anotherDevice, stable, same, -1, false, Drift::replaced},
+        {"another number, made up at Save only", another, madeUpAtSaveOnly, same, -1, false,
+         Drift::replaced},
+        // A new hard link to the file itself, or the path now a link to it.
+        {"another link count, same number", {}, stable, linkCount, -1, false, Drift::none},
+        {"a symbolic link now, same number", {}, stable, symbolic, -1, false, Drift::none},
+        // As FAT and exFAT do once the cache lets the file go, or the stick
+        // comes back: the same file unless a link shows another; a change in
+        // it is a change.
+        {"another number, numbers made up", another, madeUp, same, -1, false, Drift::none},
+        {"another device and number, numbers made up", both, madeUp, same, -1, false, Drift::none},
+        {"another number, bytes unreadable, numbers made up", another, madeUp, same, -1, true,
+         Drift::none},
+        {"another number and time, numbers made up",
+         {0, 1, 0, 1},
+         madeUp,
+         same,
+         -1,
+         false,
+         Drift::modified},
+        {"another number and size, numbers made up",
+         {0, 1, 1},
+         madeUp,
+         same,
+         -1,
+         false,
+         Drift::modified},
+        {"another number and a field byte, numbers made up", another, madeUp, same, kLives, false,
+         Drift::modified},
+        {"another number and link count, numbers made up", another, madeUp, linkCount, -1, false,
+         Drift::replaced},
+        {"another number, a symbolic link now, numbers made up", another, madeUp, symbolic, -1,
+         false, Drift::replaced},
+        {"another number and link count, changed, numbers made up",
+         {0, 1, 0, 1},
+         madeUp,
+         linkCount,
+         -1,
+         false,
+         Drift::replaced},
+        // Where the path leads decides, whatever the numbers say.
+        {"leads elsewhere, same number", {}, stable, elsewhere, -1, false, Drift::replaced},
+        {"leads elsewhere, another number, numbers made up", another, madeUp, elsewhere, -1, false,
+         Drift::replaced},
+        {"another size", {0, 0, 1}, stable, same, -1, false, Drift::modified},
+        {"write time a nanosecond later", {0, 0, 0, 1}, stable, same, -1, false, Drift::modified},
+        {"write time a nanosecond later, write-only",
+         {0, 0, 0, 1},
+         stable,
+         same,
+         -1,
+         true,
+         Drift::modified},
+        // A disk image or stick mounted again from another device: the file
+        // system's own identity (ext4's UUID) tells the same file.
+        {"another device, the same file system mounted again", anotherDevice, stable, same, -1,
+         false, Drift::none, 7},
+        {"another device, the same file system mounted again, changed",
+         {1, 0, 0, 1},
+         stable,
+         same,
+         -1,
+         false,
+         Drift::modified,
+         7},
+        {"another device and number, the same file system", both, stable, same, -1, false,
+         Drift::replaced, 7},
+        {"another device and file system", anotherFileSystem, stable, same, -1, false,
+         Drift::replaced, 7},
+        // A FUSE file system that does not say how it numbers its files:
+        // another number alone may or may not be another file; anything more is.
+        {"nothing, numbering unknown", {}, unknown, same, -1, false, Drift::none},
+        {"another number, numbering unknown", another, unknown, same, -1, false, Drift::renumbered},
+        {"another number, bytes unreadable, numbering unknown", another, unknown, same, -1, true,
+         Drift::renumbered},
+        {"another number and time, numbering unknown",
+         {0, 1, 0, 1},
+         unknown,
+         same,
+         -1,
+         false,
+         Drift::replaced},
+        {"another number and a field byte, numbering unknown", another, unknown, same, kLives,
+         false, Drift::replaced},
+        {"another number and link count, numbering unknown", another, unknown, linkCount, -1, false,
+         Drift::replaced},
     };
-
-    const Values saved{1, 2, 3, 4, 5};
-    const auto result = saveValues(local(file), saved, loaded, ops);
-    QVERIFY2(result.ok(), result.ok() ? "" : result.error().text.c_str());
-    QCOMPARE(result.value().drift, drift);
-    if (drift != Drift::none) {
-        QCOMPARE(readFile(file), before);
-        return;
+    for (const Field& field : kFields) {
+        static std::vector<std::string> names;
+        names.push_back(std::string(field.name) + " byte changed");
+        rows.push_back({names.back().c_str(),
+                        {},
+                        stable,
+                        same,
+                        int(&field - kFields.data()),
+                        false,
+                        Drift::modified});
     }
-    QCOMPARE(readFile(file), makeState(9000, saved));
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const fs::path file = dir / "compare.st0";
+        const Values old{12, 5, 0, 128, 64};
+        REQUIRE(writeFile(file, makeState(9000, old)));
+        const auto load = loadState(file);
+        REQUIRE(load.ok());
+        Snapshot loaded = load.value();
+        loaded.stamp.numbering = row.numbers == madeUp    ? Numbering::madeUp
+                                 : row.numbers == unknown ? Numbering::unknown
+                                                          : Numbering::kept;
+        loaded.stamp.fileSystem = row.identity;
+        if (row.field >= 0) {
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(kFields[std::size_t(row.field)].offset());
+            f.put(char(old[std::size_t(row.field)] + 1));
+        }
+        const Bytes before = readFile(file);
+
+        FaultyOps faulty =
+            row.writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"}) : FaultyOps();
+        FileOps ops = faulty.ops();
+        FileStamp seen = loaded.stamp;
+        seen.volume += row.shift.volume;
+        seen.index += row.shift.index;
+        seen.size += row.shift.size;
+        seen.modified += row.shift.modified;
+        seen.numbering = row.numbers == stable    ? Numbering::kept
+                         : row.numbers == unknown ? Numbering::unknown
+                                                  : Numbering::madeUp;
+        seen.fileSystem += row.shift.fileSystem;
+        seen.links += row.link == linkCount;
+        if (row.link == elsewhere) seen.target += "/elsewhere";
+        ops.info = [&, real = ops.info](FileHandle handle) -> Result<FileInfo> {
+            const auto info = real(handle);
+            if (!info.ok()) return info;
+            return FileInfo{info.value().kind, seen};
+        };
+        ops.kindAt = [&, real = ops.kindAt](const fs::path& at) -> Result<PathKind> {
+            const auto kind = real(at);
+            if (!kind.ok()) return kind;
+            return PathKind{kind.value().kind, row.link == symbolic};
+        };
+
+        const Values saved{1, 2, 3, 4, 5};
+        const auto result = saveValues(file, saved, loaded, ops);
+        REQUIRE_MESSAGE(result.ok(), (result.ok() ? std::string() : result.error().text));
+        CHECK(result.value().drift == row.drift);
+        CHECK(readFile(file) == (row.drift == Drift::none ? makeState(9000, saved) : before));
+    }
 }
 
-void TestSaveState::saveStampIsTheNextSnapshot() {
-    const QString file = path(QStringLiteral("again.st0"));
-    QVERIFY(writeFile(file, makeState(100, Values{})));
-    const auto loaded = loadState(local(file));
-    QVERIFY(loaded.ok());
+TEST_CASE("the stamp a Save returns is the next Save's snapshot") {
+    TempDir dir;
+    const fs::path file = dir / "again.st0";
+    REQUIRE(writeFile(file, makeState(100, Values{})));
+    const auto loaded = loadState(file);
+    REQUIRE(loaded.ok());
 
     const Values first{1, 2, 3, 4, 5};
-    const auto saved = saveValues(local(file), first, loaded.value());
-    QVERIFY(saved.ok() && saved.value().drift == Drift::none);
-    const auto reloaded = loadState(local(file));
-    QVERIFY(reloaded.ok());
-    QCOMPARE(saved.value().snapshot.stamp, reloaded.value().stamp);  // grown to 8304 and written
-    QCOMPARE(saved.value().snapshot.stamp.size, 8304);
+    const auto saved = saveValues(file, first, loaded.value());
+    REQUIRE((saved.ok() && saved.value().drift == Drift::none));
+    const auto reloaded = loadState(file);
+    REQUIRE(reloaded.ok());
+    CHECK(saved.value().snapshot.stamp == reloaded.value().stamp);  // grown to 8304 and written
+    CHECK(saved.value().snapshot.stamp.size == 8304);
 
-    const auto again = saveValues(local(file), Values{6, 7, 8, 9, 10},
-                                  Snapshot{first, saved.value().snapshot.stamp});
-    QVERIFY(again.ok());
-    QCOMPARE(again.value().drift, Drift::none);
-    QCOMPARE(loadState(local(file)).value().values, (Values{6, 7, 8, 9, 10}));
+    const auto again =
+        saveValues(file, Values{6, 7, 8, 9, 10}, Snapshot{first, saved.value().snapshot.stamp});
+    REQUIRE(again.ok());
+    CHECK(again.value().drift == Drift::none);
+    CHECK(loadState(file).value().values == Values{6, 7, 8, 9, 10});
 }
 
 // Windows sets a written file's time of last write when the writing handle is
 // closed; the stamp the next Save compares with must be taken after that.
-void TestSaveState::saveStampIsTakenAfterClose() {
+TEST_CASE("the stamp is taken once the file is closed") {
+    TempDir dir;
     struct {
         std::int64_t moved = 0;  // added to every write time the layer reports
-        QList<FileHandle> written;
+        std::vector<FileHandle> written;
     } disk;
     const FileOps& real = FileOps::system();
     FileOps ops = real;
@@ -765,332 +721,439 @@ void TestSaveState::saveStampIsTakenAfterClose() {
         return moved;
     };
     ops.writeByte = [&](FileHandle handle, std::int64_t offset, std::uint8_t byte) {
-        disk.written.append(handle);
+        disk.written.push_back(handle);
         return real.writeByte(handle, offset, byte);
     };
     ops.close = [&](FileHandle handle) {
-        if (disk.written.removeAll(handle) > 0) disk.moved += 1000;
+        if (std::erase(disk.written, handle) > 0) disk.moved += 1000;
         return real.close(handle);
     };
 
-    const QString file = path(QStringLiteral("lazy.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    const auto loaded = loadState(local(file), ops);
-    QVERIFY(loaded.ok());
+    const fs::path file = dir / "lazy.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    const auto loaded = loadState(file, ops);
+    REQUIRE(loaded.ok());
     const Values first{1, 2, 3, 4, 5};
-    const auto saved = saveValues(local(file), first, loaded.value(), ops);
-    QVERIFY(saved.ok() && saved.value().drift == Drift::none);
-    QCOMPARE(disk.moved, 1000);
+    const auto saved = saveValues(file, first, loaded.value(), ops);
+    REQUIRE((saved.ok() && saved.value().drift == Drift::none));
+    CHECK(disk.moved == 1000);
 
     const Values second{6, 7, 8, 9, 10};
-    const auto again =
-        saveValues(local(file), second, Snapshot{first, saved.value().snapshot.stamp}, ops);
-    QVERIFY(again.ok());
-    QCOMPARE(again.value().drift, Drift::none);
-    QCOMPARE(loadState(local(file)).value().values, second);
+    const auto again = saveValues(file, second, Snapshot{first, saved.value().snapshot.stamp}, ops);
+    REQUIRE(again.ok());
+    CHECK(again.value().drift == Drift::none);
+    CHECK(loadState(file).value().values == second);
 
     // A real change after that Save still asks.
     disk.moved += 1;
     const auto changed =
-        saveValues(local(file), first, Snapshot{second, again.value().snapshot.stamp}, ops);
-    QVERIFY(changed.ok());
-    QCOMPARE(changed.value().drift, Drift::modified);
-    QCOMPARE(loadState(local(file)).value().values, second);
-}
-
-void TestSaveState::saveStampWhenTheLookAfterCloseFails_data() {
-    QTest::addColumn<QString>("what");
-    QTest::newRow("the file cannot be opened again (write-only)") << "unreadable";
-    QTest::newRow("another file was put in its place") << "replaced";
+        saveValues(file, first, Snapshot{second, again.value().snapshot.stamp}, ops);
+    REQUIRE(changed.ok());
+    CHECK(changed.value().drift == Drift::modified);
+    CHECK(loadState(file).value().values == second);
 }
 
 // The stamp the next Save compares with is that of the file written: taken
 // before the close when the look after it fails or finds another file.
-void TestSaveState::saveStampWhenTheLookAfterCloseFails() {
-    QFETCH(QString, what);
-    namespace fs = std::filesystem;
-    const QString file = path(QStringLiteral("looked.st0"));
-    const QString other = path(QStringLiteral("other.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    QVERIFY(writeFile(other, makeState(9000, Values{30, 31, 32, 33, 34})));
-    const auto loaded = loadState(local(file));
-    QVERIFY(loaded.ok());
+TEST_CASE("the stamp when the look after the close fails") {
+    for (const std::string what : {"unreadable", "replaced"}) {
+        INFO(what);
+        TempDir dir;
+        const fs::path file = dir / "looked.st0";
+        const fs::path other = dir / "other.st0";
+        REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+        REQUIRE(writeFile(other, makeState(9000, Values{30, 31, 32, 33, 34})));
+        const auto loaded = loadState(file);
+        REQUIRE(loaded.ok());
 
-    // The third open of the Save is its look after the close.
-    FaultyOps faulty =
-        what == "unreadable" ? FaultyOps("open", 3, {kErrPermissionDenied, "denied"}) : FaultyOps();
-    FileOps ops = faulty.ops();
-    int looks = 0;
-    ops.kindAt = [&, real = ops.kindAt](const fs::path& at) {
-        if (++looks == 3 && what == "replaced") fs::rename(local(other), local(file));
-        return real(at);
-    };
-    const Values first{1, 2, 3, 4, 5};
-    const auto saved = saveValues(local(file), first, loaded.value(), ops);
-    QVERIFY(saved.ok() && saved.value().drift == Drift::none);
-    QCOMPARE(saved.value().snapshot.stamp.index, loaded.value().stamp.index);
-    QCOMPARE(saved.value().snapshot.stamp.size, 9000);
+        // The third open of the Save is its look after the close.
+        FaultyOps faulty = what == "unreadable"
+                               ? FaultyOps("open", 3, {kErrPermissionDenied, "denied"})
+                               : FaultyOps();
+        FileOps ops = faulty.ops();
+        int looks = 0;
+        ops.kindAt = [&, real = ops.kindAt](const fs::path& at) {
+            if (++looks == 3 && what == "replaced") fs::rename(other, file);
+            return real(at);
+        };
+        const Values first{1, 2, 3, 4, 5};
+        const auto saved = saveValues(file, first, loaded.value(), ops);
+        REQUIRE((saved.ok() && saved.value().drift == Drift::none));
+        CHECK(saved.value().snapshot.stamp.index == loaded.value().stamp.index);
+        CHECK(saved.value().snapshot.stamp.size == 9000);
 
-    const auto again = saveValues(local(file), Values{6, 7, 8, 9, 10},
-                                  Snapshot{first, saved.value().snapshot.stamp});
-    QVERIFY(again.ok());
-    if (what == "replaced") {
-        QCOMPARE(again.value().drift, Drift::replaced);
-        QCOMPARE(readFile(file), makeState(9000, Values{30, 31, 32, 33, 34}));
-    } else {
-        QCOMPARE(again.value().drift, Drift::none);
-        QCOMPARE(readFile(file), makeState(9000, Values{6, 7, 8, 9, 10}));
+        const auto again =
+            saveValues(file, Values{6, 7, 8, 9, 10}, Snapshot{first, saved.value().snapshot.stamp});
+        REQUIRE(again.ok());
+        if (what == "replaced") {
+            CHECK(again.value().drift == Drift::replaced);
+            CHECK(readFile(file) == makeState(9000, Values{30, 31, 32, 33, 34}));
+        } else {
+            CHECK(again.value().drift == Drift::none);
+            CHECK(readFile(file) == makeState(9000, Values{6, 7, 8, 9, 10}));
+        }
     }
+}
+
+namespace {
+
+// A code point as UTF-8.
+std::string utf8(char32_t code) {
+    std::string text;
+    if (code < 0x80) {
+        text += char(code);
+    } else if (code < 0x800) {
+        text += char(0xc0 | code >> 6);
+        text += char(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+        text += char(0xe0 | code >> 12);
+        text += char(0x80 | (code >> 6 & 0x3f));
+        text += char(0x80 | (code & 0x3f));
+    } else {
+        text += char(0xf0 | code >> 18);
+        text += char(0x80 | (code >> 12 & 0x3f));
+        text += char(0x80 | (code >> 6 & 0x3f));
+        text += char(0x80 | (code & 0x3f));
+    }
+    return text;
 }
 
 // The mark a name shows for a character, isolated left to right.
-QString mark(char32_t code) {
-    return QStringLiteral("\u2066<U+%1>\u2069").arg(uint(code), 4, 16, QChar('0')).toUpper();
+std::string mark(char32_t code) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04X", unsigned(code));
+    return "\u2066<U+" + std::string(digits) + ">\u2069";
 }
 
-void TestSaveState::shownName_data() {
-    QTest::addColumn<QByteArray>("name");  // bytes, as a POSIX name may be
-    QTest::addColumn<QString>("shown");    // between the isolates
-    QTest::newRow("plain") << QByteArray("saves/slot.st0") << "saves/slot.st0";
-    QTest::newRow("beyond ASCII") << QByteArray("セーブ/スロット.st1") << "セーブ/スロット.st1";
-    QTest::newRow("right-to-left script") << QByteArray("שמירה.st0") << "שמירה.st0";
-    QTest::newRow("right-to-left override: looks like .st0")
-        << QByteArray("save\u202E0ts.txt") << "save" + mark(0x202E) + "0ts.txt";
+}  // namespace
+
+TEST_CASE("names as messages show them") {
+    std::vector<std::pair<std::string, std::string>> rows{
+        // bytes, as a POSIX name may be; shown
+        {"saves/slot.st0", "saves/slot.st0"},
+        {"セーブ/スロット.st1", "セーブ/スロット.st1"},
+        {"שמירה.st0", "שמירה.st0"},                                // right to left
+        {"save\u202E0ts.txt", "save" + mark(0x202E) + "0ts.txt"},  // would look like .st0
+        {"slot\u200B.st0", "slot" + mark(0x200B) + ".st0"},
+        {"a\u200Db.st0", "a" + mark(0x200D) + "b.st0"},
+        {"\uFEFFslot.st0", mark(0xFEFF) + "slot.st0"},
+        {"a\nb.st0", "a" + mark(0x0A) + "b.st0"},  // no second line
+        {"a\u2028b.st0", "a" + mark(0x2028) + "b.st0"},
+        {"a\x1b[31mb.st0", "a" + mark(0x1B) + "[31mb.st0"},
+        {"a\u0085b.st0", "a" + mark(0x85) + "b.st0"},
+        // Bytes that are not UTF-8.
+        {"caf\xe9.st0", "caf\uFFFD.st0"},
+        {"slot\xe3\x81", "slot\uFFFD\uFFFD"},  // cut short at the end
+        {"a\xc0\xaf"
+         "b",
+         "a\uFFFD\uFFFDb"},  // an overlong slash
+        {"a\xe0\x80\xaf"
+         "b",
+         "a\uFFFD\uFFFD\uFFFDb"},  // in three bytes
+        {"a\xf0\x80\x80\xaf"
+         "b",
+         "a\uFFFD\uFFFD\uFFFD\uFFFDb"},  // in four bytes
+        {"a\xed\xa0\x80"
+         "b",
+         "a\uFFFD\uFFFD\uFFFDb"},  // a surrogate
+    };
     for (const char32_t code :
          {0x061c, 0x200e, 0x200f, 0x202a, 0x202b, 0x202c, 0x202d, 0x2066, 0x2067, 0x2068, 0x2069}) {
-        const QString text = QString::fromUcs4(&code, 1);
-        QTest::newRow(
-            qPrintable(QStringLiteral("bidirectional control U+%1").arg(uint(code), 4, 16)))
-            << ("a" + text + "b.st0").toUtf8() << "a" + mark(code) + "b.st0";
+        rows.push_back({"a" + utf8(code) + "b.st0", "a" + mark(code) + "b.st0"});  // bidirectional
     }
-    // Unicode's default ignorable code points, the other marks never seen, the
-    // prepended concatenation marks, and what looks like a plain space: the
-    // other space separators and the braille blank.
+    // Unicode's default ignorable code points, the other marks never seen,
+    // the prepended concatenation marks, and what looks like a plain space:
+    // the other space separators and the braille blank.
     for (const char32_t code :
          {0x00ad, 0x034f, 0x115f, 0x1160,  0x17b4,  0x180e,  0x3164,  0xfe00,  0xfe0f,
           0xffa0, 0xfff9, 0xfffb, 0x1bca0, 0x1d173, 0xe0001, 0xe007f, 0xe0100, 0xe0fff,
           0x0600, 0x0605, 0x06dd, 0x070f,  0x0890,  0x0891,  0x08e2,  0x110bd, 0x110cd,
           0x2800, 0x00a0, 0x1680, 0x2000,  0x2007,  0x200a,  0x202f,  0x205f,  0x3000}) {
-        const QString text = QString::fromUcs4(&code, 1);
-        QTest::newRow(qPrintable(QStringLiteral("invisible U+%1").arg(uint(code), 4, 16)))
-            << ("slo" + text + "t.st0").toUtf8() << "slo" + mark(code) + "t.st0";
+        rows.push_back({"slo" + utf8(code) + "t.st0", "slo" + mark(code) + "t.st0"});
     }
     // Their neighbours are seen, the plain space too.
     for (const char32_t code : {0x0020, 0x00ac, 0x00ae, 0x0606, 0x06de, 0x0892, 0x180a, 0x2027,
                                 0x2801, 0xfe10, 0xfffc, 0x110be, 0x1d172, 0x1681, 0x3001}) {
-        const QString text = QString::fromUcs4(&code, 1);
-        QTest::newRow(qPrintable(QStringLiteral("seen U+%1").arg(uint(code), 4, 16, QChar('0'))))
-            << ("slo" + text + "t.st0").toUtf8() << "slo" + text + "t.st0";
+        rows.push_back({"slo" + utf8(code) + "t.st0", "slo" + utf8(code) + "t.st0"});
     }
-    QTest::newRow("zero-width space")
-        << QByteArray("slot\u200B.st0") << "slot" + mark(0x200B) + ".st0";
-    QTest::newRow("zero-width joiner")
-        << QByteArray("a\u200Db.st0") << "a" + mark(0x200D) + "b.st0";
-    QTest::newRow("byte order mark") << QByteArray("\uFEFFslot.st0") << mark(0xFEFF) + "slot.st0";
-    QTest::newRow("newline: no second line")
-        << QByteArray("a\nb.st0") << "a" + mark(0x0A) + "b.st0";
-    QTest::newRow("line separator") << QByteArray("a\u2028b.st0") << "a" + mark(0x2028) + "b.st0";
-    QTest::newRow("escape") << QByteArray("a\x1b[31mb.st0") << "a" + mark(0x1B) + "[31mb.st0";
-    QTest::newRow("C1 control") << QByteArray("a\u0085b.st0") << "a" + mark(0x85) + "b.st0";
-    QTest::newRow("not UTF-8") << QByteArray("caf\xe9.st0") << "caf\uFFFD.st0";
-    QTest::newRow("cut short at the end") << QByteArray("slot\xe3\x81") << "slot\uFFFD\uFFFD";
-    QTest::newRow("overlong slash") << QByteArray(
-                                           "a\xc0\xaf"
-                                           "b")
-                                    << "a\uFFFD\uFFFDb";
-    QTest::newRow("overlong slash in three bytes") << QByteArray(
-                                                          "a\xe0\x80\xaf"
-                                                          "b")
-                                                   << "a\uFFFD\uFFFD\uFFFDb";
-    QTest::newRow("overlong slash in four bytes") << QByteArray(
-                                                         "a\xf0\x80\x80\xaf"
-                                                         "b")
-                                                  << "a\uFFFD\uFFFD\uFFFD\uFFFDb";
-    QTest::newRow("surrogate") << QByteArray(
-                                      "a\xed\xa0\x80"
-                                      "b")
-                               << "a\uFFFD\uFFFD\uFFFDb";
-}
-
-// How a name stands in a message: it cannot reorder the text around it, and
-// nothing in it is invisible.
-void TestSaveState::shownName() {
-    QFETCH(QByteArray, name);
-    QFETCH(QString, shown);
-    // Compared as bytes: as text, raw bytes that are not UTF-8 would read as
-    // the very U+FFFD that is expected.
-    const std::string text = quorvane::shownName(name.toStdString());
-    QCOMPARE(QByteArray::fromStdString(text), (QChar(0x2068) + shown + QChar(0x2069)).toUtf8());
-}
-
-void TestSaveState::driftQuestion_data() {
-    QTest::addColumn<Drift>("drift");
-    QTest::addColumn<qint64>("size");  // as Save found the file
-    QTest::addColumn<QString>("text");
-    const QString name = "\"\u2068slot.st0\u2069\"";
-    const QString changed = "The file " + name + " was changed on disk since it was loaded.";
-    const QString another = "The name " + name +
-                            " now leads to another file than the one that was loaded (a link to "
-                            "another file, or another file put in its place).";
-    const QString end = ". Cancel writes nothing; Load shows what the file holds now.";
-    QTest::newRow("changed") << Drift::modified << qint64(9000)
-                             << changed + "\n\nWrite Anyway writes your values into it" + end;
-    QTest::newRow("changed, exactly as long as the fields need")
-        << Drift::modified << qint64(8304)
-        << changed + "\n\nWrite Anyway writes your values into it" + end;
-    QTest::newRow("changed, a byte too short")
-        << Drift::modified << qint64(8303)
-        << changed +
-               " It now holds 8303 bytes, fewer than the 8304 that reach its values.\n\nWrite "
-               "Anyway writes your values into it, lengthening it to 8304 bytes with zeros" +
-               end;
-    QTest::newRow("changed, one byte")
-        << Drift::modified << qint64(1)
-        << changed +
-               " It now holds 1 byte, fewer than the 8304 that reach its values.\n\nWrite "
-               "Anyway writes your values into it, lengthening it to 8304 bytes with zeros" +
-               end;
-    QTest::newRow("another file") << Drift::replaced << qint64(9000)
-                                  << another +
-                                         "\n\nWrite Anyway writes your values into that file" + end;
-    // Words that fit an untouched file as well as another one.
-    QTest::newRow("another number, nothing else")
-        << Drift::renumbered << qint64(9000)
-        << "The file " + name +
-               " now has another file number than when it was loaded, but its size, time of last "
-               "write and values are as they were. This file system does not tell whether it "
-               "gave the untouched file a new number, as some do, or whether another file was "
-               "put in its place.\n\nWrite Anyway writes your values into the file the name leads "
-               "to now" +
-               end;
-}
-
-void TestSaveState::driftQuestion() {
-    QFETCH(Drift, drift);
-    QFETCH(qint64, size);
-    QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(quorvane::driftQuestion(drift, "slot.st0", size)), text);
-}
-
-void TestSaveState::loadAndSaveMakeOnlyTheirCalls_data() {
-    QTest::addColumn<bool>("load");
-    QTest::addColumn<bool>("snapshot");   // Save compares with what Load saw
-    QTest::addColumn<bool>("writeOnly");  // the file may be written but not read
-    QTest::addColumn<QStringList>("expected");
-    const QStringList reads{"readByte 8277", "readByte 8279", "readByte 8280", "readByte 8301",
-                            "readByte 8303"};
-    const QStringList writes{"kindAt",         "open write",     "info",           "reserve 8304",
-                             "writeByte 8277", "writeByte 8279", "writeByte 8280", "writeByte 8301",
-                             "writeByte 8303", "flush",          "info",           "close",
-                             "kindAt",         "open read",      "info",           "close"};
-    QTest::newRow("load") << true << false << false
-                          << QStringList{"kindAt", "open read", "info"} + reads +
-                                 QStringList{"close"};
-    // Compared while open for reading only, then opened for writing.
-    QTest::newRow("save after load")
-        << false << true << false
-        << QStringList{"kindAt", "open read", "info"} + reads + QStringList{"close"} + writes;
-    QTest::newRow("save without load") << false << false << false << writes;
-    QTest::newRow("save into a file that may only be written")
-        << false << true << true
-        << QStringList{"kindAt", "open read", "kindAt", "open look", "info", "close"} + writes;
-}
-
-void TestSaveState::loadAndSaveMakeOnlyTheirCalls() {
-    QFETCH(bool, load);
-    QFETCH(bool, snapshot);
-    QFETCH(bool, writeOnly);
-    QFETCH(QStringList, expected);
-    const QString file = path(QStringLiteral("calls.st0"));
-    QVERIFY(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
-    const auto loaded = loadState(local(file));
-    QVERIFY(loaded.ok());
-
-    FaultyOps recorder =
-        writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"}) : FaultyOps();
-    if (load) {
-        QVERIFY(loadState(local(file), recorder.ops()).ok());
-    } else {
-        const auto saved =
-            saveValues(local(file), Values{1, 2, 3, 4, 5},
-                       snapshot ? std::optional(loaded.value()) : std::nullopt, recorder.ops());
-        QVERIFY(saved.ok() && saved.value().drift == Drift::none);
-        QCOMPARE(loadState(local(file)).value().values, (Values{1, 2, 3, 4, 5}));
+    for (const auto& [name, shown] : rows) {
+        INFO(shown);
+        CHECK(shownName(name) == "\u2068" + shown + "\u2069");
     }
-    QCOMPARE(recorder.calls, expected);
-    QCOMPARE(recorder.opened, recorder.closed);
 }
 
-void TestSaveState::loadFaults_data() {
-    QTest::addColumn<QString>("call");
-    QTest::addColumn<int>("at");
-    QTest::newRow("open") << "open" << 1;
-    QTest::newRow("info") << "info" << 1;
-    QTest::newRow("first read") << "readByte" << 1;
-    QTest::newRow("last read") << "readByte" << 5;
-    QTest::newRow("close") << "close" << 1;
+TEST_CASE("the question before writing into a file that drifted") {
+    const std::string name = "\"\u2068slot.st0\u2069\"";
+    const std::string changed = "The file " + name + " was changed on disk since it was loaded.";
+    const std::string another = "The name " + name +
+                                " now leads to another file than the one that was loaded (a link "
+                                "to another file, or another file put in its place).";
+    const std::string end = ". Cancel writes nothing; Load shows what the file holds now.";
+    struct Row {
+        const char* name;
+        Drift drift;
+        std::int64_t size;  // as Save found the file
+        std::string text;
+    };
+    const Row rows[] = {
+        {"changed", Drift::modified, 9000,
+         changed + "\n\nWrite Anyway writes your values into it" + end},
+        {"changed, exactly as long as the fields need", Drift::modified, 8304,
+         changed + "\n\nWrite Anyway writes your values into it" + end},
+        {"changed, a byte too short", Drift::modified, 8303,
+         changed +
+             " It now holds 8303 bytes, fewer than the 8304 that reach its values.\n\nWrite "
+             "Anyway writes your values into it, lengthening it to 8304 bytes with zeros" +
+             end},
+        {"changed, one byte", Drift::modified, 1,
+         changed +
+             " It now holds 1 byte, fewer than the 8304 that reach its values.\n\nWrite "
+             "Anyway writes your values into it, lengthening it to 8304 bytes with zeros" +
+             end},
+        {"another file", Drift::replaced, 9000,
+         another + "\n\nWrite Anyway writes your values into that file" + end},
+        // Words that fit an untouched file as well as another one.
+        {"another number, nothing else", Drift::renumbered, 9000,
+         "The file " + name +
+             " now has another file number than when it was loaded, but its size, time of last "
+             "write and values are as they were. This file system does not tell whether it "
+             "gave the untouched file a new number, as some do, or whether another file was "
+             "put in its place.\n\nWrite Anyway writes your values into the file the name "
+             "leads to now" +
+             end},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        CHECK(driftQuestion(row.drift, "slot.st0", row.size) == row.text);
+    }
 }
 
-void TestSaveState::loadFaults() {
-    QFETCH(QString, call);
-    QFETCH(int, at);
-    const QString file = path(QStringLiteral("fault.st0"));
-    const QByteArray before = makeState(9000, Values{12, 5, 0, 128, 64});
-    QVERIFY(writeFile(file, before));
-    const Error injected{kErrDeviceIo, "Input/output error"};
-    FaultyOps faulty{call, at, injected};
-    const auto loaded = loadState(local(file), faulty.ops());
-    QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.error().number, injected.number);
-    QCOMPARE(loaded.error().text, injected.text);
-    QCOMPARE(faulty.opened, faulty.closed);
-    QCOMPARE(readFile(file), before);
+TEST_CASE("Load and Save make only their calls") {
+    TempDir dir;
+    const std::vector<std::string> reads{"readByte 8277", "readByte 8279", "readByte 8280",
+                                         "readByte 8301", "readByte 8303"};
+    const std::vector<std::string> writes{
+        "kindAt",         "open write",     "info",           "reserve 8304",
+        "writeByte 8277", "writeByte 8279", "writeByte 8280", "writeByte 8301",
+        "writeByte 8303", "flush",          "info",           "close",
+        "kindAt",         "open read",      "info",           "close"};
+    const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Row {
+        const char* name;
+        bool load;
+        bool snapshot;   // Save compares with what Load saw
+        bool writeOnly;  // the file may be written but not read
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {"load", true, false, false, join({{"kindAt", "open read", "info"}, reads, {"close"}})},
+        // Compared while open for reading only, then opened for writing.
+        {"save after load", false, true, false,
+         join({{"kindAt", "open read", "info"}, reads, {"close"}, writes})},
+        {"save without load", false, false, false, writes},
+        {"save into a file that may only be written", false, true, true,
+         join({{"kindAt", "open read", "kindAt", "open look", "info", "close"}, writes})},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const fs::path file = dir / "calls.st0";
+        REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+        const auto loaded = loadState(file);
+        REQUIRE(loaded.ok());
+        FaultyOps recorder =
+            row.writeOnly ? FaultyOps("open", 1, {kErrPermissionDenied, "denied"}) : FaultyOps();
+        if (row.load) {
+            CHECK(loadState(file, recorder.ops()).ok());
+        } else {
+            const auto saved = saveValues(
+                file, Values{1, 2, 3, 4, 5},
+                row.snapshot ? std::optional(loaded.value()) : std::nullopt, recorder.ops());
+            REQUIRE((saved.ok() && saved.value().drift == Drift::none));
+            CHECK(loadState(file).value().values == Values{1, 2, 3, 4, 5});
+        }
+        CHECK(recorder.calls == row.expected);
+        CHECK(recorder.opened == recorder.closed);
+    }
 }
 
-void TestSaveState::saveFaults_data() {
-    QTest::addColumn<QString>("call");
-    QTest::addColumn<int>("at");
-    QTest::addColumn<int>("errorNumber");
-    QTest::addColumn<int>("written");  // fields in the file before the failure
-    QTest::newRow("open: gone") << "open" << 1 << 53 << 0;
-    QTest::newRow("what it is") << "info" << 1 << 57 << 0;
-    QTest::newRow("comparing with the loaded bytes") << "readByte" << 3 << 57 << 0;
-    QTest::newRow("closing after the comparison") << "close" << 1 << 57 << 0;
-    QTest::newRow("open for writing: read-only") << "open" << 2 << 70 << 0;
-    QTest::newRow("what it is, open for writing") << "info" << 2 << 57 << 0;
-    QTest::newRow("room for the fields: size limit") << "reserve" << 1 << 61 << 0;
-    QTest::newRow("first write: disk full") << "writeByte" << 1 << 61 << 0;
-    QTest::newRow("second write") << "writeByte" << 2 << 57 << 1;
-    QTest::newRow("third write") << "writeByte" << 3 << 57 << 2;
-    QTest::newRow("fourth write") << "writeByte" << 4 << 61 << 3;
-    QTest::newRow("fifth write") << "writeByte" << 5 << 61 << 4;
-    QTest::newRow("flush") << "flush" << 1 << 57 << 5;
-    QTest::newRow("what it is afterwards") << "info" << 3 << 57 << 5;
-    QTest::newRow("close") << "close" << 2 << 57 << 5;
+TEST_CASE("faults while loading") {
+    TempDir dir;
+    const std::pair<const char*, int> rows[] = {
+        {"open", 1}, {"info", 1}, {"readByte", 1}, {"readByte", 5}, {"close", 1}};
+    for (const auto& [call, at] : rows) {
+        INFO(call, " ", at);
+        const fs::path file = dir / "fault.st0";
+        const Bytes before = makeState(9000, Values{12, 5, 0, 128, 64});
+        REQUIRE(writeFile(file, before));
+        const Error injected{kErrDeviceIo, "Input/output error"};
+        FaultyOps faulty{call, at, injected};
+        const auto loaded = loadState(file, faulty.ops());
+        REQUIRE(!loaded.ok());
+        CHECK(loaded.error().number == injected.number);
+        CHECK(loaded.error().text == injected.text);
+        CHECK(faulty.opened == faulty.closed);
+        CHECK(readFile(file) == before);
+    }
 }
 
-void TestSaveState::saveFaults() {
-    QFETCH(QString, call);
-    QFETCH(int, at);
-    QFETCH(int, errorNumber);
-    QFETCH(int, written);
-    const QString file = path(QStringLiteral("fault.st0"));
-    const Values old{12, 5, 0, 128, 64};
-    const Values saved{1, 2, 3, 4, 5};
-    QVERIFY(writeFile(file, makeState(9000, old)));
-    const auto loaded = loadState(local(file));
-    QVERIFY(loaded.ok());
-    FaultyOps faulty{call, at, {errorNumber, "injected"}};
-
-    const auto failure = saveValues(local(file), saved, loaded.value(), faulty.ops());
-    QVERIFY2(!failure.ok(), "a failure must never be reported as success");
-    QCOMPARE(failure.error().number, errorNumber);
-    QCOMPARE(failure.error().text, std::string("injected"));
-    QCOMPARE(faulty.opened, faulty.closed);
-    Values expected = old;  // the writes before the failure are in the file, no others
-    for (int i = 0; i < written; ++i) expected[i] = saved[i];
-    QCOMPARE(readFile(file), makeState(9000, expected));
+// A failure at any step: a numbered error, never a success, every handle
+// closed, and the fields written before it in the file, no others.
+TEST_CASE("faults while saving") {
+    TempDir dir;
+    struct Row {
+        const char* name;
+        const char* call;
+        int at;
+        int number;
+        int written;  // fields in the file before the failure
+    };
+    const Row rows[] = {
+        {"open: gone", "open", 1, 53, 0},
+        {"what it is", "info", 1, 57, 0},
+        {"comparing with the loaded bytes", "readByte", 3, 57, 0},
+        {"closing after the comparison", "close", 1, 57, 0},
+        {"open for writing: read-only", "open", 2, 70, 0},
+        {"what it is, open for writing", "info", 2, 57, 0},
+        {"room for the fields: size limit", "reserve", 1, 61, 0},
+        {"first write: disk full", "writeByte", 1, 61, 0},
+        {"second write", "writeByte", 2, 57, 1},
+        {"third write", "writeByte", 3, 57, 2},
+        {"fourth write", "writeByte", 4, 61, 3},
+        {"fifth write", "writeByte", 5, 61, 4},
+        {"flush", "flush", 1, 57, 5},
+        {"what it is afterwards", "info", 3, 57, 5},
+        {"close", "close", 2, 57, 5},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const fs::path file = dir / "fault.st0";
+        const Values old{12, 5, 0, 128, 64};
+        const Values saved{1, 2, 3, 4, 5};
+        REQUIRE(writeFile(file, makeState(9000, old)));
+        const auto loaded = loadState(file);
+        REQUIRE(loaded.ok());
+        FaultyOps faulty{row.call, row.at, {row.number, "injected"}};
+        const auto failure = saveValues(file, saved, loaded.value(), faulty.ops());
+        REQUIRE_MESSAGE(!failure.ok(), "a failure must never be reported as success");
+        CHECK(failure.error().number == row.number);
+        CHECK(failure.error().text == "injected");
+        CHECK(faulty.opened == faulty.closed);
+        Values expected = old;  // the writes before the failure are in the file, no others
+        for (int i = 0; i < row.written; ++i) expected[std::size_t(i)] = saved[std::size_t(i)];
+        CHECK(readFile(file) == makeState(9000, expected));
+    }
 }
 
-QTEST_APPLESS_MAIN(TestSaveState)
-#include "tst_savestate.moc"
+// --- The window's Load and Save, as every desktop window asks them ------------
+
+TEST_CASE("the session: load, then save what the window holds") {
+    TempDir dir;
+    const fs::path file = dir / "session.st0";
+    const Bytes before = makeState(9000, Values{12, 5, 0, 128, 64});
+    REQUIRE(writeFile(file, before));
+    Session session;
+    CHECK(session.file().empty());
+    const Loaded loaded = session.load(file);
+    REQUIRE(loaded.values);
+    CHECK(*loaded.values == Values{12, 5, 0, 128, 64});
+    CHECK(session.file() == file);
+
+    int asked = 0;
+    const auto never = [&](const std::string&) {
+        ++asked;
+        return false;
+    };
+    // The values as the window holds them: Lives 9, Up/Down typed 300 and
+    // clamped, a fraction rounded half to even.
+    const Saving saved = session.save({12, {"9", "2.5", "255", "64"}}, never);
+    CHECK(saved.result == Saving::Result::saved);
+    CHECK(asked == 0);
+    CHECK(readFile(file) == fixtures::withValues(before, Values{12, 9, 2, 255, 64}));
+    // The next Save knows the file as the last one left it, and asks nothing.
+    CHECK(session.save({12, {"9", "2.5", "255", "64"}}, never).result == Saving::Result::saved);
+    CHECK(asked == 0);
+}
+
+TEST_CASE("the session: a value that does not fit writes nothing") {
+    TempDir dir;
+    const fs::path file = dir / "overflow.st0";
+    const Bytes before = makeState(9000, Values{12, 5, 0, 128, 64});
+    REQUIRE(writeFile(file, before));
+    Session session;
+    REQUIRE(session.load(file).values);
+    const Saving saved = session.save({12, {"-1", "7", "0", "0"}}, [](const std::string&) {
+        FAIL("nothing to ask");
+        return false;
+    });
+    CHECK(saved.result == Saving::Result::failed);
+    CHECK(saved.message == "Nothing was written to \"" + shownName(pathText(file)) +
+                               "\".\n\nLives holds \"-1\", which does not fit in a byte (0 to "
+                               "255): Overflow (error 6).");
+    CHECK(readFile(file) == before);
+}
+
+TEST_CASE("the session: a file changed since Load is asked about, and asked again") {
+    TempDir dir;
+    const fs::path file = dir / "changed.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    Session session;
+    REQUIRE(session.load(file).values);
+    const Bytes changed = makeState(9000, Values{12, 5, 42, 128, 64});
+    REQUIRE(writeFile(file, changed));
+
+    std::vector<std::string> questions;
+    CHECK(session
+              .save({12, {"9", "0", "128", "64"}},
+                    [&](const std::string& question) {
+                        questions.push_back(question);
+                        return false;  // Cancel
+                    })
+              .result == Saving::Result::cancelled);
+    REQUIRE(questions.size() == 1);
+    CHECK(questions[0].find("was changed on disk since it was loaded") != std::string::npos);
+    CHECK(readFile(file) == changed);
+
+    // Changed again while the question is open: Write Anyway asks again, and
+    // goes only into the file as the second question found it.
+    const Bytes again = makeState(9000, Values{12, 5, 43, 128, 64});
+    questions.clear();
+    const Saving saved = session.save({12, {"9", "0", "128", "64"}}, [&](const std::string& q) {
+        questions.push_back(q);
+        if (questions.size() == 1) REQUIRE(writeFile(file, again));
+        return true;
+    });
+    CHECK(saved.result == Saving::Result::saved);
+    CHECK(questions.size() == 2);
+    CHECK(readFile(file) == fixtures::withValues(again, Values{12, 9, 0, 128, 64}));
+}
+
+TEST_CASE("the session: no Load while a Save asks, and errors told") {
+    TempDir dir;
+    const fs::path file = dir / "busy.st0";
+    const fs::path other = dir / "other.st0";
+    REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+    REQUIRE(writeFile(other, makeState(9000, Values{3, 33, 34, 35, 36})));
+    Session session;
+    CHECK(session.save({12, {"1", "2", "3", "4"}}, nullptr).result == Saving::Result::cancelled);
+    REQUIRE(session.load(file).values);
+    REQUIRE(writeFile(file, makeState(9000, Values{12, 6, 0, 128, 64})));
+    session.save({12, {"1", "2", "3", "4"}}, [&](const std::string&) {
+        CHECK(session.saving());
+        const Loaded during = session.load(other);
+        CHECK(!during.values);
+        CHECK(during.message.empty());
+        return false;
+    });
+    CHECK(!session.saving());
+    CHECK(session.file() == file);
+
+    const Loaded missing = session.load(dir / "missing.st0");
+    CHECK(!missing.values);
+    CHECK(missing.message.starts_with("Could not load \"\u2068"));
+    CHECK(missing.message.ends_with("(error 53)."));
+    CHECK(session.file() == file);  // Save still writes into the file loaded
+}

@@ -14,11 +14,11 @@
 #include <QTest>
 
 #include "fakedialogs.h"
-#include "fixtures.h"
 #include "mainform.h"
+#include "qtfixtures.h"
 
-using fixtures::makeState;
-using fixtures::writeFileAt;
+using qtfixtures::makeState;
+using qtfixtures::writeFileAt;
 using quorvane::Values;
 
 namespace {
