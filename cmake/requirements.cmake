@@ -1,4 +1,4 @@
-# What each part being built needs beyond a compiler, CMake, Ninja and Qt,
+# What each part being built needs beyond a compiler, CMake, Ninja (and Qt on Linux),
 # looked for before anything uses it: what is missing is said in one line,
 # by Debian package and by the switch that builds without that part, rather
 # than as an error deep inside another package's CMake files.
@@ -28,22 +28,24 @@ endif()
 
 if(BUILD_TESTING)
     set(packages)
-    find_package(Qt6 QUIET COMPONENTS Test)
-    if(NOT Qt6Test_FOUND)
-        list(APPEND packages qt6-base-dev)
-    endif()
-    # The widget tests deliver drops through Qt's window-system interface,
-    # whose headers are private to Qt; on Linux they bring xkbcommon's.
-    get_target_property(dirs Qt6::GuiPrivate INTERFACE_INCLUDE_DIRECTORIES)
-    foreach(dir IN LISTS dirs)
-        if(NOT EXISTS "${dir}")
-            list(APPEND packages qt6-base-private-dev)
-            break()
+    if(NOT WIN32)
+        find_package(Qt6 QUIET COMPONENTS Test)
+        if(NOT Qt6Test_FOUND)
+            list(APPEND packages qt6-base-dev)
         endif()
-    endforeach()
-    get_target_property(links Qt6::GuiPrivate INTERFACE_LINK_LIBRARIES)
-    if("XKB::XKB" IN_LIST links AND NOT TARGET XKB::XKB)
-        list(APPEND packages libxkbcommon-dev)
+        # The widget tests deliver drops through Qt's window-system interface,
+        # whose headers are private to Qt; on Linux they bring xkbcommon's.
+        get_target_property(dirs Qt6::GuiPrivate INTERFACE_INCLUDE_DIRECTORIES)
+        foreach(dir IN LISTS dirs)
+            if(NOT EXISTS "${dir}")
+                list(APPEND packages qt6-base-private-dev)
+                break()
+            endif()
+        endforeach()
+        get_target_property(links Qt6::GuiPrivate INTERFACE_LINK_LIBRARIES)
+        if("XKB::XKB" IN_LIST links AND NOT TARGET XKB::XKB)
+            list(APPEND packages libxkbcommon-dev)
+        endif()
     endif()
     # The core's tests: doctest, header-only.
     find_path(DOCTEST_INCLUDE_DIR doctest/doctest.h)

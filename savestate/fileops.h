@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +15,15 @@
 #include "error.h"
 
 namespace quorvane {
+
+// A path in the system's own form, bytes on POSIX and UTF-16 on Windows. The
+// core only hands it to the system, so a plain string serves, and the Windows
+// editor stays free of the library's path parsing and all it links in.
+#ifdef _WIN32
+using Path = std::wstring;
+#else
+using Path = std::string;
+#endif
 
 // An open file: a descriptor or a handle, as the system gives it.
 using FileHandle = std::intptr_t;
@@ -74,10 +82,10 @@ struct FileInfo {
 struct FileOps {
     // What the path leads to, looked at without opening it. Opening a pipe
     // or a device can already act on it (a writer waiting on a pipe goes ahead).
-    std::function<Result<PathKind>(const std::filesystem::path& path)> kindAt;
+    std::function<Result<PathKind>(const Path& path)> kindAt;
     // Opens an existing file, never creating or truncating it, and never
     // waiting for a writer or a reader.
-    std::function<Result<FileHandle>(const std::filesystem::path& path, OpenMode mode)> open;
+    std::function<Result<FileHandle>(const Path& path, OpenMode mode)> open;
     std::function<Result<FileInfo>(FileHandle file)> info;
     // Reads the byte at `offset`; nothing past the end of the file.
     std::function<Result<std::optional<std::uint8_t>>(FileHandle file, std::int64_t offset)>
@@ -100,7 +108,11 @@ struct FileOps {
 
 // A path as the programs pass it around: on POSIX its bytes as they are, on
 // Windows UTF-8 that becomes the system's UTF-16.
-std::filesystem::path nativePath(const std::string& text);
+Path nativePath(const std::string& text);
+
+// The other way: a path's bytes as they are on POSIX, where a name need not be
+// UTF-8; on Windows its UTF-16 as UTF-8, a lone surrogate as U+FFFD.
+std::string pathText(const Path& path);
 
 // The arguments of a command-line program as UTF-8 text, its name first: on
 // POSIX its argv as it is; on Windows the system's UTF-16 command line,

@@ -231,7 +231,7 @@ const PosixCalls& PosixCalls::system() {
 
 FileOps posixFileOps(const PosixCalls& calls) {
     FileOps ops;
-    ops.kindAt = [calls](const std::filesystem::path& path) -> Result<PathKind> {
+    ops.kindAt = [calls](const Path& path) -> Result<PathKind> {
         struct stat info {};
         const auto look = [&](auto& call) {
             return retryOnInterrupt([&] { return call(path.c_str(), &info); });
@@ -241,7 +241,7 @@ FileOps posixFileOps(const PosixCalls& calls) {
         if (look(calls.stat) != 0) return errorFromErrno(errno);
         return PathKind{kindOf(info.st_mode), true};
     };
-    ops.open = [calls](const std::filesystem::path& path, OpenMode mode) -> Result<FileHandle> {
+    ops.open = [calls](const Path& path, OpenMode mode) -> Result<FileHandle> {
         // O_NONBLOCK: a FIFO put in the path after it was looked at cannot
         // hang the window.
         // O_NOCTTY: a terminal chosen by mistake never becomes ours.
@@ -322,7 +322,9 @@ const FileOps& FileOps::system() {
     return ops;
 }
 
-std::filesystem::path nativePath(const std::string& text) { return text; }
+Path nativePath(const std::string& text) { return text; }
+
+std::string pathText(const Path& path) { return path; }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
 

@@ -203,10 +203,10 @@ FileOps windowsFileOps(const WinCalls& calls) {
     // they are told by name; the open handle's type decides the rest.
     // File indexes stay with their files here, so another file behind the
     // name shows by its index: whether the name is a link needs no look.
-    ops.kindAt = [](const std::filesystem::path& path) -> Result<PathKind> {
-        return PathKind{kindByName(path.native()), false};
+    ops.kindAt = [](const Path& path) -> Result<PathKind> {
+        return PathKind{kindByName(path), false};
     };
-    ops.open = [calls](const std::filesystem::path& path, OpenMode mode) -> Result<FileHandle> {
+    ops.open = [calls](const Path& path, OpenMode mode) -> Result<FileHandle> {
         // Shared for reading, writing and deleting, so that an emulator
         // holding the file open neither blocks us nor is blocked. Backup
         // semantics let a folder open, to be refused as one.
@@ -255,11 +255,15 @@ const FileOps& FileOps::system() {
     return ops;
 }
 
-std::filesystem::path nativePath(const std::string& text) {
+Path nativePath(const std::string& text) {
     const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
     std::wstring wide(size > 0 ? size : 0, L'\0');
     if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
     return wide;
+}
+
+std::string pathText(const Path& path) {
+    return utf8(path.c_str(), int(path.size()));
 }
 
 // Windows has no file-size limit signal: a write that meets a limit fails.

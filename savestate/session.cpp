@@ -6,14 +6,9 @@
 
 namespace quorvane {
 
-std::string pathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
-
 Session::Session(FileOps ops) : ops_(std::move(ops)) {}
 
-Loaded Session::load(const std::filesystem::path& file) {
+Loaded Session::load(const Path& file) {
     if (saving_) return {};
     const auto loaded = loadState(file, ops_);
     if (!loaded.ok())
@@ -28,7 +23,7 @@ Saving Session::save(const Entries& entries, const Ask& goAhead) {
     // The Save belongs to the file and the values it started with, from the
     // click to the last byte: no Load or other Save comes between, even
     // while its question is open.
-    const std::filesystem::path file = file_;
+    const Path file = file_;
     saving_ = true;
     struct Done {
         bool& saving;

@@ -6,7 +6,6 @@
 // question is asked through the callback it passes.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,7 +42,7 @@ public:
     // line. Once it succeeds, Save writes into that file. Refused while a
     // Save is under way (its question open): a Save belongs to the file it
     // started with.
-    Loaded load(const std::filesystem::path& file);
+    Loaded load(const Path& file);
 
     // Writes what the window holds into the file the last Load read: all five
     // values or none, converted before the file is touched. When the file
@@ -54,19 +53,16 @@ public:
     Saving save(const Entries& entries, const Ask& goAhead);
 
     // The file the last successful Load read; empty: none yet.
-    const std::filesystem::path& file() const { return file_; }
+    const Path& file() const { return file_; }
 
     // A Save, or its question, is under way.
     bool saving() const { return saving_; }
 
 private:
     FileOps ops_;
-    std::filesystem::path file_;
+    Path file_;
     std::optional<Snapshot> loaded_;  // that file as Load or the last Save left it
     bool saving_ = false;
 };
-
-// A path's bytes as UTF-8 where they are: on POSIX a name need not be.
-std::string pathText(const std::filesystem::path& path);
 
 }  // namespace quorvane

@@ -35,7 +35,7 @@ Error notRegular(const std::string& kind) {
 
 // Whether the path is a symbolic link, when it leads to a regular file: a
 // pipe or a device is refused before opening it could act on it.
-Result<bool> lookAtPath(const std::filesystem::path& path, const FileOps& ops) {
+Result<bool> lookAtPath(const Path& path, const FileOps& ops) {
     const auto look = ops.kindAt(path);
     if (!look.ok()) return look.error();
     if (!look.value().kind.empty()) return notRegular(look.value().kind);
@@ -48,7 +48,7 @@ struct Opened {
     bool symbolicLink;
 };
 
-Result<Opened> openRegular(const std::filesystem::path& path, OpenMode mode, const FileOps& ops) {
+Result<Opened> openRegular(const Path& path, OpenMode mode, const FileOps& ops) {
     const auto link = lookAtPath(path, ops);
     if (!link.ok()) return link.error();
     const auto handle = ops.open(path, mode);
@@ -120,7 +120,7 @@ Drift driftSince(const Snapshot& expected, const FileStamp& now,
 // times only when the handle that wrote it is closed, so the stamp is taken
 // from a new handle; `written`, taken before the close, stands in when the
 // file cannot be opened again or is no longer the one written.
-FileStamp stampAfterClose(const std::filesystem::path& path, const FileStamp& written,
+FileStamp stampAfterClose(const Path& path, const FileStamp& written,
                           const FileOps& ops) {
     const auto opened = openRegular(path, OpenMode::read, ops);
     if (!opened.ok()) return written;
@@ -133,7 +133,7 @@ FileStamp stampAfterClose(const std::filesystem::path& path, const FileStamp& wr
 // The file under `path` compared with `expected`, opened for reading only
 // (or, where it may not be read, only looked at): its drift, and the file
 // as found, whose bytes are those expected where it cannot be read.
-Result<Saved> compareWith(const std::filesystem::path& path, const Snapshot& expected,
+Result<Saved> compareWith(const Path& path, const Snapshot& expected,
                           const FileOps& ops) {
     auto opened = openRegular(path, OpenMode::read, ops);
     const bool readable = opened.ok();
@@ -157,7 +157,7 @@ Result<Saved> compareWith(const std::filesystem::path& path, const Snapshot& exp
 
 }  // namespace
 
-Result<Snapshot> loadState(const std::filesystem::path& path, const FileOps& ops) {
+Result<Snapshot> loadState(const Path& path, const FileOps& ops) {
     const auto opened = openRegular(path, OpenMode::read, ops);
     if (!opened.ok()) return opened.error();
     OpenFile file(opened.value().handle, ops);
@@ -176,7 +176,7 @@ Result<Snapshot> loadState(const std::filesystem::path& path, const FileOps& ops
     return Snapshot{values.value(), stamp.value()};
 }
 
-Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
+Result<Saved> saveFields(const Path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected, const FileOps& ops) {
     // The file as it is now, when it is still the one expected. Looked at
     // without asking to write: on some file systems (overlayfs) an open for
@@ -227,7 +227,7 @@ Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& ed
     return Saved{Drift::none, {written, stampAfterClose(path, after.value(), ops)}};
 }
 
-Result<Saved> saveValues(const std::filesystem::path& path, const Values& values,
+Result<Saved> saveValues(const Path& path, const Values& values,
                          const std::optional<Snapshot>& expected, const FileOps& ops) {
     FieldEdits edits;
     for (std::size_t i = 0; i < kFields.size(); ++i) edits[i] = values[i];

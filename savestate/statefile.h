@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "error.h"
@@ -26,7 +25,7 @@ struct Snapshot {
 // only. A byte beyond the end of a short file reads as 0. Anything but a
 // regular file, any system error, or a stored level above the highest level
 // is an error.
-Result<Snapshot> loadState(const std::filesystem::path& path,
+Result<Snapshot> loadState(const Path& path,
                            const FileOps& ops = FileOps::system());
 
 // New bytes for some of the fields, in visiting order; an empty entry is left alone.
@@ -62,12 +61,12 @@ struct Saved {
 // hard links changed. Where the file system does not tell how it numbers
 // files, such a file is `renumbered` when nothing else about it changed.
 // The stamp returned is taken after the file was closed.
-Result<Saved> saveFields(const std::filesystem::path& path, const FieldEdits& edits,
+Result<Saved> saveFields(const Path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected = std::nullopt,
                          const FileOps& ops = FileOps::system());
 
 // Writes all five field bytes, as saveFields does.
-Result<Saved> saveValues(const std::filesystem::path& path, const Values& values,
+Result<Saved> saveValues(const Path& path, const Values& values,
                          const std::optional<Snapshot>& expected = std::nullopt,
                          const FileOps& ops = FileOps::system());
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# What is built once and kept outside the clone: Qt for Windows, a clean Debian.
+# What is built once and kept outside the clone: a clean Debian for the packages.
 CACHE="${QUORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane}"
 # This system's Debian release (bookworm on Debian 12).
 CODENAME="$(. /etc/os-release && echo "$VERSION_CODENAME")"

@@ -86,7 +86,7 @@ inline Run runProcess(const std::filesystem::path& program,
 #ifdef _WIN32
     std::wstring line = quoted(program.native());
     for (const std::string& argument : arguments)
-        line += L" " + quoted(quorvane::nativePath(argument).native());
+        line += L" " + quoted(quorvane::nativePath(argument));
     for (const auto& [name, value] : options.environment) {
         SetEnvironmentVariableW(quorvane::nativePath(name).c_str(),
                                 quorvane::nativePath(value).c_str());
