@@ -37,6 +37,7 @@
 #include "mainform.h"
 #include "messages.h"
 #include "qtfixtures.h"
+#include "windowcases.h"
 
 using qtfixtures::makeState;
 using qtfixtures::readFile;
@@ -45,6 +46,15 @@ using qtfixtures::writeFileAt;
 using quorvane::Values;
 
 namespace {
+QString qtext(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+template <std::size_t N>
+QStringList texts(const std::array<std::string_view, N>& utf8) {
+    QStringList list;
+    for (std::string_view t : utf8) list.append(qtext(t));
+    return list;
+}
+
 // A file name as the window shows it: with the system's own separators.
 QString native(const QString& file) { return QDir::toNativeSeparators(file); }
 
@@ -244,19 +254,10 @@ void TestForms::windowIsFixedWithoutMinMax() {
 void TestForms::geometry_data() {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
-    const QString window;
-    QTest::newRow("Frame2") << window << twipRect(120, 120, 2415, 1575);
-    QTest::newRow("Label2_0") << "Frame2" << twipRect(120, 240, 495, 255);
-    QTest::newRow("txtLives") << "Frame2" << twipRect(120, 480, 975, 285);
-    QTest::newRow("Label1") << "Frame2" << twipRect(120, 840, 615, 255);
-    QTest::newRow("txtShots") << "Frame2" << twipRect(120, 1080, 975, 285);
-    QTest::newRow("Label3") << "Frame2" << twipRect(1320, 240, 855, 255);
-    QTest::newRow("cmbLevel") << "Frame2" << twipRect(1320, 480, 975, 315);
-    QTest::newRow("Frame1") << window << twipRect(2640, 120, 2295, 1575);
-    QTest::newRow("Label2_1") << "Frame1" << twipRect(120, 240, 735, 255);
-    QTest::newRow("txtUpDown") << "Frame1" << twipRect(120, 480, 975, 285);
-    QTest::newRow("Label2_2") << "Frame1" << twipRect(1200, 240, 735, 255);
-    QTest::newRow("txtLeftRight") << "Frame1" << twipRect(1200, 480, 975, 285);
+    for (const auto& place : windowcases::kMainPlaces) {
+        QTest::newRow(std::string(place.name).c_str())
+            << qtext(place.parent) << twipRect(place.left, place.top, place.width, place.height);
+    }
     // Line1 runs from (1200, 480) to (1080, 720): its bounding box.
     QTest::newRow("Line1") << "Frame1" << QRect(twipPoint(1080, 480), twipPoint(1200, 720));
 }
@@ -313,21 +314,21 @@ void TestForms::tabOrder() {
         widget = widget->nextInFocusChain();
         while (!(widget->focusPolicy() & Qt::TabFocus)) widget = widget->nextInFocusChain();
     }
-    QCOMPARE(order, QStringList({"txtUpDown", "txtLeftRight", "txtLives", "txtShots", "cmbLevel"}));
+    QCOMPARE(order, texts(windowcases::kTabOrder));
 }
 
 void TestForms::accessibleNames() {
-    const QList<QPair<const char*, QString>> expected{{"txtLives", "Lives"},
-                                                      {"txtShots", "Shots"},
-                                                      {"cmbLevel", "Next Level"},
-                                                      {"txtUpDown", "Up/Down"},
-                                                      {"txtLeftRight", "Left/Right"}};
+    QList<QPair<QByteArray, QString>> expected;
+    for (const auto& named : windowcases::kScreenReaderNames) {
+        expected.append(qMakePair(QByteArray(named.control.data(), qsizetype(named.control.size())),
+                                  qtext(named.name)));
+    }
     // As a screen reader is told: named by the label, before and after a Load
     // (Qt would name a drop-down list by its entry), the entry as the value.
     for (const bool loaded : {false, true}) {
         if (loaded) load(stateFile("named.st0", {3, 5, 0, 128, 64}));
         for (const auto& [name, caption] : expected) {
-            auto* control = child<QWidget>(name);
+            auto* control = child<QWidget>(name.constData());
             QCOMPARE(control->accessibleName(), caption);
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
             QVERIFY(accessible);
@@ -336,7 +337,7 @@ void TestForms::accessibleNames() {
             for (QLabel* label : form_->findChildren<QLabel*>()) {
                 if (label->buddy() == control) hasBuddy = label->text() == caption;
             }
-            QVERIFY2(hasBuddy, name);
+            QVERIFY2(hasBuddy, name.constData());
         }
     }
     QAccessibleInterface* level = QAccessible::queryAccessibleInterface(child<QWidget>("cmbLevel"));
@@ -368,18 +369,10 @@ void TestForms::typedLengthLimit_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Lives takes two") << "txtLives"
-                                     << "123"
-                                     << "12";
-    QTest::newRow("Shots takes two") << "txtShots"
-                                     << "987"
-                                     << "98";
-    QTest::newRow("Up/Down takes three") << "txtUpDown"
-                                         << "1234"
-                                         << "123";
-    QTest::newRow("Left/Right takes three") << "txtLeftRight"
-                                            << "2001"
-                                            << "200";
+    for (const auto& row : windowcases::kTypingLimits) {
+        QTest::addRow("%s takes %d", std::string(row.box).c_str(), int(row.kept.size()))
+            << qtext(row.box) << qtext(row.typed) << qtext(row.kept);
+    }
 }
 
 void TestForms::typedLengthLimit() {
@@ -433,9 +426,9 @@ void TestForms::altChordsTypeNothing() {
 void TestForms::loadShowsValues_data() {
     QTest::addColumn<Values>("stored");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("example") << Values{12, 5, 0, 128, 64} << QStringList{"5", "0", "128", "64"};
-    QTest::newRow("Lives 150 beyond the typing limit")
-        << Values{49, 150, 255, 255, 0} << QStringList{"150", "255", "255", "0"};
+    for (const auto& row : windowcases::kLoadShows) {
+        QTest::newRow(std::string(row.label).c_str()) << row.stored << texts(row.texts);
+    }
 }
 
 void TestForms::loadShowsValues() {
@@ -493,15 +486,14 @@ void TestForms::loadFailureKeepsEverything_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("level");  // -1: no file is written
     QTest::addColumn<int>("errorNumber");
-    QTest::newRow("missing file") << "missing.st0" << -1 << 53;
-    QTest::newRow("directory") << "folder.st0" << -1 << 75;
-    QTest::newRow("level 50") << "level50.st0" << 50 << 380;
-    QTest::newRow("level 255") << "level255.st0" << 255 << 380;
+    for (const auto& row : windowcases::kLoadFailures) {
 #ifdef Q_OS_WIN
-    QTest::newRow("device") << "NUL" << -1 << 75;
+        const QString name = row.name == "device" ? "NUL" : qtext(row.name);
 #else
-    QTest::newRow("device") << "/dev/null" << -1 << 75;
+        const QString name = row.name == "device" ? "/dev/null" : qtext(row.name);
 #endif
+        QTest::newRow(std::string(row.name).c_str()) << name << row.level << row.errorNumber;
+    }
 }
 
 void TestForms::loadFailureKeepsEverything() {
@@ -624,20 +616,10 @@ void TestForms::aboutGeometry_data() {
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<bool>("bold");
     QTest::newRow("Frame1") << twipRect(120, 0, 4455, 3135) << false;
-    QTest::newRow("Image1") << twipRect(120, 240, 1200, 1200) << false;
-    QTest::newRow("lblProgramName") << twipRect(1440, 240, 2895, 255) << true;
-    QTest::newRow("lblProgramType") << twipRect(1440, 480, 2655, 255) << true;
-    QTest::newRow("lblProgramVersion") << twipRect(1440, 720, 735, 255) << false;
-    QTest::newRow("Label6_0") << twipRect(1440, 960, 1695, 255) << false;
-    QTest::newRow("Label6_1") << twipRect(1440, 1200, 1335, 255) << false;
-    QTest::newRow("Label7") << twipRect(120, 1440, 4215, 975) << false;
-    QTest::newRow("Label4") << twipRect(120, 2400, 495, 255) << false;
-    QTest::newRow("Label5") << twipRect(600, 2400, 3135, 255) << true;
-    QTest::newRow("lblEmail1_0") << twipRect(120, 2640, 495, 255) << false;
-    QTest::newRow("lblEmailAdress1_0") << twipRect(600, 2640, 1935, 255) << false;
-    QTest::newRow("lblEmail1_1") << twipRect(120, 2880, 495, 255) << false;
-    QTest::newRow("lblEmailAdress1_1") << twipRect(600, 2880, 1935, 255) << false;
-    QTest::newRow("cmdExit") << twipRect(3900, 120, 495, 315) << false;
+    for (const auto& place : windowcases::kAboutPlaces) {
+        QTest::newRow(std::string(place.name).c_str())
+            << twipRect(place.left, place.top, place.width, place.height) << place.bold;
+    }
 }
 
 void TestForms::aboutGeometry() {
@@ -796,14 +778,11 @@ void TestForms::positionClamp_data() {
                 return QTest::addRow("%s %s %s", name, qPrintable(how), tag)
                        << QString(name) << typed;
             };
-            row("300") << QString("300") << QString("255") << 2;
-            row("256") << QString("256") << QString("255") << 2;
-            row("255") << QString("255") << QString("255") << 1;
-            row("-7") << QString("-7") << QString("0") << 2;
-            row("lone minus") << QString("-") << QString("-") << 1;
-            row("2.5") << QString("2.5") << QString("2.5") << 1;
-            row("12a") << QString("12a") << QString("12a") << 1;
-            row("&HF") << QString("&HF") << QString("&HF") << 1;
+            // A clamp replaces the text: a second change.
+            for (const auto& clamp : windowcases::kPositionClamps) {
+                row(std::string(clamp.text).c_str())
+                    << qtext(clamp.text) << qtext(clamp.kept) << (clamp.text == clamp.kept ? 1 : 2);
+            }
         }
     }
     QTest::newRow("txtUpDown set empty") << "txtUpDown" << false << ""
@@ -846,27 +825,10 @@ void TestForms::save_data() {
     QTest::addColumn<QStringList>("texts");  // what is set into the four boxes
     QTest::addColumn<QStringList>("shownAfter");
     QTest::addColumn<Values>("expected");
-    const Values example{12, 5, 0, 128, 64};
-    const QStringList exampleTexts{"5", "0", "128", "64"};
-    QTest::newRow("no edit") << example << 12 << exampleTexts << exampleTexts << example;
-    QTest::newRow("Lives 9, Up/Down 300")
-        << example << 12 << QStringList{"9", "0", "300", "64"} << QStringList{"9", "0", "255", "64"}
-        << Values{12, 9, 0, 255, 64};
-    QTest::newRow("level and all boxes")
-        << example << 0 << QStringList{"99", "1", "0", "255"} << QStringList{"99", "1", "0", "255"}
-        << Values{0, 99, 1, 0, 255};
-    QTest::newRow("empty and lone minus position boxes save 0")
-        << example << 12 << QStringList{"5", "0", "", "-"} << QStringList{"5", "0", "", "-"}
-        << Values{12, 5, 0, 0, 0};
-    QTest::newRow("halves go to even")
-        << example << 12 << QStringList{"1.5", "2.5", "3.5", "2.5"}
-        << QStringList{"1.5", "2.5", "3.5", "2.5"} << Values{12, 2, 2, 4, 2};
-    QTest::newRow("Lives 150 loaded saves as 150")
-        << Values{7, 150, 200, 1, 2} << 7 << QStringList{"150", "200", "1", "2"}
-        << QStringList{"150", "200", "1", "2"} << Values{7, 150, 200, 1, 2};
-    QTest::newRow("leading numbers")
-        << example << 12 << QStringList{"12a", " 3 ", "&HF", "1,5"}
-        << QStringList{"12a", " 3 ", "&HF", "1,5"} << Values{12, 12, 3, 15, 1};
+    for (const auto& row : windowcases::kSaves) {
+        QTest::newRow(std::string(row.label).c_str()) << row.stored << row.level << texts(row.texts)
+                                                      << texts(row.shownAfter) << row.written;
+    }
 }
 
 void TestForms::save() {
@@ -956,24 +918,14 @@ void TestForms::saveAsksBeforeWritingIntoAChangedFile_data() {
     QTest::addColumn<bool>("writeAnyway");
     // What happened, around the name, and what Write Anyway does.
     QTest::addColumn<QStringList>("says");
-    const QStringList replaced{"The name \"",
-                               "\" now leads to another file than the one that was loaded (a "
-                               "link to another file, or another file put in its place).",
-                               "Write Anyway writes your values into that file."};
-    const QStringList changed{"The file \"", "\" was changed on disk since it was loaded.",
-                              "Write Anyway writes your values into it."};
-    const QStringList shortened{
-        "The file \"",
-        "\" was changed on disk since it was loaded. It now holds 100 bytes, fewer than the "
-        "8304 that reach its values.",
-        "Write Anyway writes your values into it, lengthening it to 8304 bytes with zeros."};
-    QTest::newRow("replaced, cancel") << "replace" << false << replaced;
-    QTest::newRow("replaced, write anyway") << "replace" << true << replaced;
-    QTest::newRow("rewritten, cancel") << "rewrite" << false << changed;
-    QTest::newRow("rewritten, write anyway") << "rewrite" << true << changed;
-    QTest::newRow("truncated, cancel") << "truncate" << false << shortened;
-    QTest::newRow("truncated, write anyway") << "truncate" << true << shortened;
-    QTest::newRow("replaced by one Load refuses, cancel") << "level 60" << false << replaced;
+    using windowcases::Change;
+    for (const auto& row : windowcases::kDrifts) {
+        const char* change = row.change == Change::replace     ? "replace"
+                             : row.change == Change::rewrite   ? "rewrite"
+                             : row.change == Change::truncate  ? "truncate"
+                                                               : "level 60";
+        QTest::newRow(std::string(row.label).c_str()) << change << row.writeAnyway << texts(row.says);
+    }
 }
 
 void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
@@ -1003,7 +955,7 @@ void TestForms::saveAsksBeforeWritingIntoAChangedFile() {
     const AskedQuestion& question = dialogs_.questions.first();
     QCOMPARE(question.title, QStringLiteral("Quorvane Save State Editor"));
     QCOMPARE(question.text, says[0] + isolated(native(file)) + says[1] + "\n\n" + says[2] +
-                                " Cancel writes nothing; Load shows what the file holds now.");
+                                qtext(windowcases::kDriftClosing));
     QCOMPARE(question.goAhead, QStringLiteral("&Write Anyway"));
     QVERIFY(dialogs_.messages.isEmpty());
     QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));  // the user's values stay
@@ -1031,22 +983,23 @@ void TestForms::saveStaysWithItsFileWhileAsking_data() {
     QTest::addColumn<QList<bool>>("answers");    // Write Anyway or not, question by question
     QTest::addColumn<QStringList>("questions");  // how each question begins after the name
     QTest::addColumn<QString>("written");        // which file holds the values afterwards
-    const QString changed = "\" was changed on disk";
-    const QString another = "\" now leads to another file";
-    QTest::newRow("nothing, Write Anyway")
-        << "nothing" << QList<bool>{true} << QStringList{changed} << "loaded";
-    QTest::newRow("swapped for a link to another file, Write Anyway, then Cancel")
-        << "link" << QList<bool>{true, false} << QStringList{changed, another} << "none";
-    QTest::newRow("swapped for a link to another file, Write Anyway twice")
-        << "link" << QList<bool>{true, true} << QStringList{changed, another} << "victim";
-    QTest::newRow("changed again, Write Anyway, then Cancel")
-        << "change" << QList<bool>{true, false} << QStringList{changed, changed} << "none";
-    QTest::newRow("another file dropped, Write Anyway")
-        << "drop" << QList<bool>{true} << QStringList{changed} << "loaded";
-    QTest::newRow("File > Load, Write Anyway")
-        << "load" << QList<bool>{true} << QStringList{changed} << "loaded";
-    QTest::newRow("File > Save again, Write Anyway")
-        << "save" << QList<bool>{true} << QStringList{changed} << "loaded";
+    using windowcases::Meanwhile;
+    for (const auto& row : windowcases::kWhileAsking) {
+        static const char* const meanwhile[] = {"nothing", "link", "change", "drop", "load", "save"};
+        static const char* const holder[] = {"loaded", "victim", "none"};
+        QList<bool> answers;
+        QStringList questions;
+        for (int answer : row.answers) {
+            if (answer < 0) continue;
+            answers.append(answer == 1);
+            // After Write Anyway the file is looked at again: a link now leads elsewhere.
+            questions.append(qtext(questions.isEmpty() || row.meanwhile != Meanwhile::link
+                                      ? windowcases::kChangedBegins
+                                      : windowcases::kAnotherBegins));
+        }
+        QTest::newRow(std::string(row.label).c_str())
+            << meanwhile[int(row.meanwhile)] << answers << questions << holder[int(row.written)];
+    }
 }
 
 // A Save belongs to the file and the values it started with: Write Anyway
@@ -1240,10 +1193,10 @@ void TestForms::saveFaultKeepsWindowState_data() {
     QTest::addColumn<QString>("call");
     QTest::addColumn<int>("at");
     QTest::addColumn<int>("errorNumber");
-    QTest::newRow("open") << "open" << 2 << 53;  // the first open is Load's
-    QTest::newRow("room for the fields") << "reserve" << 1 << 61;
-    QTest::newRow("third write") << "writeByte" << 3 << 61;
-    QTest::newRow("flush") << "flush" << 1 << 57;
+    for (const auto& row : windowcases::kSaveFaults) {
+        QTest::addRow("%s %d", std::string(row.call).c_str(), row.at)
+            << qtext(row.call) << row.at << row.errorNumber;
+    }
 }
 
 void TestForms::saveFaultKeepsWindowState() {
