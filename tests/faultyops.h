@@ -25,11 +25,11 @@ struct FaultyOps {
         using namespace quorvane;
         const FileOps& real = FileOps::system();
         FileOps ops;
-        ops.kindAt = [this, &real](const std::filesystem::path& path) -> Result<PathKind> {
+        ops.kindAt = [this, &real](const quorvane::Path& path) -> Result<PathKind> {
             if (fails("kindAt")) return error;
             return real.kindAt(path);
         };
-        ops.open = [this, &real](const std::filesystem::path& path,
+        ops.open = [this, &real](const quorvane::Path& path,
                                  OpenMode mode) -> Result<FileHandle> {
             static const char* const modes[] = {"read", "write", "look"};
             if (fails(std::string("open ") + modes[int(mode)])) return error;

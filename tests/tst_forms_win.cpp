@@ -1,0 +1,913 @@
+// The native Windows window and its About window, driven through their real
+// messages (menu commands, typed characters, pastes, dropped files), with the
+// Open dialog and the message boxes behind the dialog seam; the cases the Qt
+// window meets alike come from the same table. Then the real dialogs, each
+// answered from the keyboard.
+#include <doctest/doctest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <oleacc.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aboutbox.h"
+#include "dialogs.h"
+#include "fakedialogs_win.h"
+#include "faultyops.h"
+#include "fixtures.h"
+#include "mainform.h"
+#include "messages.h"
+#include "statefile.h"
+#include "windowcases.h"
+
+using fixtures::Bytes;
+using fixtures::makeState;
+using fixtures::readFile;
+using fixtures::TempDir;
+using fixtures::writeFile;
+using quorvane::Values;
+namespace fs = std::filesystem;
+
+namespace doctest {
+template <>
+struct StringMaker<std::wstring> {
+    static String convert(const std::wstring& text) {
+        return ("\"" + design::narrow(text) + "\"").c_str();
+    }
+};
+template <>
+struct StringMaker<RECT> {
+    static String convert(const RECT& r) {
+        return ("(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
+                std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")")
+            .c_str();
+    }
+};
+}  // namespace doctest
+
+namespace {
+
+std::wstring wide(std::string_view utf8) { return design::wide(utf8); }
+std::string narrow(const std::wstring& text) { return design::narrow(text); }
+
+std::wstring textOf(HWND window) {
+    std::wstring text(std::size_t(GetWindowTextLengthW(window)), L'\0');
+    GetWindowTextW(window, text.data(), int(text.size() + 1));
+    return text;
+}
+
+bool quitSeen = false;  // the program's loop would have ended
+
+// Delivers what is waiting, as the program's loop does.
+void pump(MainForm* form = nullptr) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quitSeen = true;
+            continue;
+        }
+        if (form && form->preTranslate(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Whether the program's loop would have ended since the last look.
+bool quitPosted() {
+    pump();
+    return std::exchange(quitSeen, false);
+}
+
+// Wine's Active Accessibility names and values an edit box as Windows does,
+// by its label and its text, but a drop-down list only by its text.
+bool underWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// What the level list and the four boxes show, in the table's order.
+struct Shown {
+    int level;
+    std::vector<std::string> texts;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+    out << shown.level << " {";
+    for (const auto& text : shown.texts) out << '"' << text << "\" ";
+    return out << '}';
+}
+
+template <std::size_t N>
+std::vector<std::string> strings(const std::array<std::string_view, N>& texts) {
+    return {texts.begin(), texts.end()};
+}
+
+// A name as messages show it.
+std::wstring shownName(const fs::path& file) {
+    return wide(quorvane::shownName(quorvane::pathText(file.native())));
+}
+
+// A dropped file list as the shell sends it, for WM_DROPFILES.
+HDROP dropOf(const std::vector<fs::path>& files) {
+    std::wstring names;
+    for (const auto& file : files) names += file.native() + L'\0';
+    names += L'\0';
+    const HGLOBAL memory =
+        GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
+                names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+// The window at 96 dpi, the test run's: a length in twips as pixels.
+int px(int twips, HWND window) { return MulDiv(twips, int(design::dpiOf(window)), 1440); }
+
+// A control's place in its window's client area.
+RECT placeIn(HWND control) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The name and value a screen reader is told, through Active Accessibility.
+struct Accessible {
+    std::wstring name;
+    std::wstring value;
+};
+Accessible accessibleOf(HWND control) {
+    IAccessible* accessible = nullptr;
+    Accessible result;
+    if (FAILED(AccessibleObjectFromWindow(control, DWORD(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible)))) {
+        return result;
+    }
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (accessible->get_accName(self, &text) == S_OK && text) result.name = text;
+    SysFreeString(text);
+    text = nullptr;
+    if (accessible->get_accValue(self, &text) == S_OK && text) result.value = text;
+    SysFreeString(text);
+    accessible->Release();
+    return result;
+}
+
+class Window {
+public:
+    explicit Window(quorvane::FileOps ops = quorvane::FileOps::system())
+        : form_(std::make_unique<MainForm>(dialogs, std::move(ops))) {
+        REQUIRE(form_->create(SW_SHOW));
+        SetForegroundWindow(form_->window());
+        pump(form_.get());
+    }
+    ~Window() {
+        form_.reset();
+        pump();
+        quitPosted();  // the next test starts with an empty queue
+    }
+
+    MainForm& form() { return *form_; }
+    void destroy() { form_.reset(); }
+    HWND window() const { return form_->window(); }
+    HWND control(const char* name) const {
+        const HWND found = form_->control(name);
+        REQUIRE_MESSAGE(found, name);
+        return found;
+    }
+    HWND box(std::string_view name) const { return control(std::string(name).c_str()); }
+
+    void command(UINT id) {
+        SendMessageW(window(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        pump(form_.get());
+    }
+    void load(const fs::path& file) {
+        dialogs.answers.push_back(file.native());
+        command(MainForm::mnuLoad);
+    }
+    void save() { command(MainForm::mnuSave); }
+    bool saveEnabled() const {
+        return !(GetMenuState(GetMenu(window()), MainForm::mnuSave, MF_BYCOMMAND) & MF_GRAYED);
+    }
+
+    // Typed key by key into the box that has the focus.
+    void type(HWND box, std::string_view text) {
+        SetFocus(box);
+        for (const char c : text) SendMessageW(box, WM_CHAR, WPARAM(c), 1);
+        pump(form_.get());
+    }
+    // Set by the program, as a Load does.
+    void set(std::string_view name, std::string_view text) {
+        SetWindowTextW(box(name), wide(text).c_str());
+        pump(form_.get());
+    }
+    void chooseLevel(int level) {
+        SendMessageW(control("cmbLevel"), CB_SETCURSEL, WPARAM(level), 0);
+    }
+
+    Shown shown() const {
+        Shown result{int(SendMessageW(control("cmbLevel"), CB_GETCURSEL, 0, 0)), {}};
+        for (const char* name : {"txtLives", "txtShots", "txtUpDown", "txtLeftRight"}) {
+            result.texts.push_back(narrow(textOf(control(name))));
+        }
+        return result;
+    }
+
+    fs::path stateFile(const std::string& name, const Values& values, std::size_t size = 9000) {
+        const fs::path file = dir_ / name;
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        REQUIRE(writeFile(file, makeState(size, values)));
+        return file;
+    }
+    fs::path path(const std::string& name) const { return dir_ / name; }
+
+    FakeDialogs dialogs;
+
+private:
+    TempDir dir_;
+    std::unique_ptr<MainForm> form_;
+};
+
+const Shown kEmpty{-1, {"", "", "", ""}};
+const std::wstring kTitle = L"Quorvane Save State Editor";
+
+// The values written into a file's bytes, a short file lengthened.
+Bytes edited(const Bytes& bytes, const Values& values) { return fixtures::withValues(bytes, values); }
+
+}  // namespace
+
+TEST_CASE("the window as designed") {
+    Window w;
+    CHECK(textOf(w.window()) == kTitle);
+    CHECK(!w.saveEnabled());
+    CHECK(w.shown() == kEmpty);
+    const HWND level = w.control("cmbLevel");
+    REQUIRE(SendMessageW(level, CB_GETCOUNT, 0, 0) == 50);
+    for (int i = 0; i < 50; ++i) {
+        wchar_t item[8] = {};
+        SendMessageW(level, CB_GETLBTEXT, WPARAM(i), LPARAM(item));
+        CHECK(std::wstring(item) == std::to_wstring(i));
+    }
+    CHECK((GetWindowLongW(level, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST);
+    CHECK(textOf(w.control("Frame2")) == L"Pibbet Stats");
+    CHECK(textOf(w.control("Frame1")) == L"Position");
+    CHECK(GetFocus() == w.control("txtUpDown"));
+    CHECK(w.form().currentFile().empty());
+    CHECK(w.dialogs.messages.empty());
+
+    SUBCASE("a fixed window: no resizing, no minimize or maximize box") {
+        const LONG style = GetWindowLongW(w.window(), GWL_STYLE);
+        CHECK(!(style & (WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX)));
+        CHECK((style & WS_SYSMENU));
+        RECT client;
+        GetClientRect(w.window(), &client);
+        CHECK(client.right == px(5055, w.window()));
+        CHECK(client.bottom == px(1815, w.window()));
+    }
+    SUBCASE("every control in its designed place") {
+        for (const auto& place : windowcases::kMainPlaces) {
+            int left = place.left, top = place.top;
+            for (const auto& frame : windowcases::kMainPlaces) {
+                if (frame.name == place.parent) {
+                    left += frame.left;
+                    top += frame.top;
+                }
+            }
+            RECT expected{px(left, w.window()), px(top, w.window()),
+                          px(left, w.window()) + px(place.width, w.window()),
+                          px(top, w.window()) + px(place.height, w.window())};
+            // A drop-down list's window is its field; the list it drops lies apart.
+            const RECT actual = placeIn(w.box(place.name));
+            CHECK_MESSAGE(actual == expected, place.name);
+        }
+    }
+    SUBCASE("captions fit their controls in the font drawn") {
+        for (const auto& place : windowcases::kMainPlaces) {
+            const HWND control = w.box(place.name);
+            const std::wstring caption = textOf(control);
+            if (caption.empty() || place.name.starts_with("txt") || place.name == "cmbLevel") continue;
+            const HDC dc = GetDC(control);
+            const HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(control, WM_GETFONT, 0, 0)));
+            SIZE size;
+            GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &size);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+            RECT rect;
+            GetClientRect(control, &rect);
+            CHECK_MESSAGE(size.cx <= rect.right, place.name);
+            CHECK_MESSAGE(size.cy <= rect.bottom, place.name);
+        }
+    }
+    SUBCASE("Tab visits the boxes and the list in the designed order") {
+        HWND at = w.control("txtUpDown");
+        for (const std::string_view name : windowcases::kTabOrder) {
+            CHECK_MESSAGE(at == w.box(name), name);
+            at = GetNextDlgTabItem(w.window(), at, FALSE);
+        }
+        CHECK(at == w.control("txtUpDown"));  // round again
+    }
+    SUBCASE("the menus, without shortcuts") {
+        const HMENU bar = GetMenu(w.window());
+        REQUIRE(GetMenuItemCount(bar) == 2);
+        const auto caption = [](HMENU menu, int at) {
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, UINT(at), text, 64, MF_BYPOSITION);
+            return std::wstring(text);
+        };
+        CHECK(caption(bar, 0) == L"&File");
+        CHECK(caption(bar, 1) == L"Help");
+        const HMENU file = GetSubMenu(bar, 0);
+        REQUIRE(GetMenuItemCount(file) == 3);
+        CHECK(caption(file, 0) == L"&Load");
+        CHECK(caption(file, 1) == L"&Save");
+        CHECK(caption(file, 2) == L"E&xit");
+        CHECK(caption(GetSubMenu(bar, 1), 0) == L"About");
+    }
+}
+
+TEST_CASE("a screen reader is told each control's label, and the level as the list's value") {
+    CHECK(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        Window w;
+        for (const bool loaded : {false, true}) {
+            if (loaded) w.load(w.stateFile("named.st0", {3, 5, 0, 128, 64}));
+            for (const auto& named : windowcases::kScreenReaderNames) {
+                if (named.control == "cmbLevel" && underWine()) continue;
+                CHECK_MESSAGE(accessibleOf(w.box(named.control)).name == wide(named.name),
+                              named.control);
+            }
+        }
+        if (!underWine()) CHECK(accessibleOf(w.control("cmbLevel")).value == L"3");
+        CHECK(accessibleOf(w.control("txtLives")).value == L"5");
+    }
+    CoUninitialize();
+}
+
+TEST_CASE("typing stops at each box's limit, and a paste beyond it is refused whole") {
+    for (const auto& row : windowcases::kTypingLimits) {
+        CAPTURE(row.box);
+        Window w;
+        w.type(w.box(row.box), row.typed);
+        CHECK(narrow(textOf(w.box(row.box))) == row.kept);
+
+        SetWindowTextW(w.box(row.box), L"");
+        REQUIRE(OpenClipboard(w.window()));
+        EmptyClipboard();
+        const std::wstring typed = wide(row.typed);
+        const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (typed.size() + 1) * sizeof(wchar_t));
+        std::memcpy(GlobalLock(memory), typed.c_str(), (typed.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+        SendMessageW(w.box(row.box), WM_PASTE, 0, 0);
+        CHECK(textOf(w.box(row.box)).empty());
+        // A paste that fits is taken.
+        w.type(w.box(row.box), "");
+        SendMessageW(w.box(row.box), WM_SETTEXT, 0, LPARAM(L""));
+        OpenClipboard(w.window());
+        EmptyClipboard();
+        const HGLOBAL fits = GlobalAlloc(GMEM_MOVEABLE, 2 * sizeof(wchar_t));
+        std::memcpy(GlobalLock(fits), L"7", 2 * sizeof(wchar_t));
+        GlobalUnlock(fits);
+        SetClipboardData(CF_UNICODETEXT, fits);
+        CloseClipboard();
+        SendMessageW(w.box(row.box), WM_PASTE, 0, 0);
+        CHECK(textOf(w.box(row.box)) == L"7");
+    }
+}
+
+TEST_CASE("Load shows the stored values and enables Save") {
+    for (const auto& row : windowcases::kLoadShows) {
+        CAPTURE(row.label);
+        Window w;
+        const fs::path file = w.stateFile("show.st0", row.stored);
+        w.load(file);
+        CHECK(w.dialogs.titles == std::vector<std::wstring>{L"Quorvane Save State Editor .ns* file"});
+        CHECK(w.dialogs.filterNames == std::vector<std::wstring>{L"NESticle Save State"});
+        CHECK(w.dialogs.patterns == std::vector<std::wstring>{L"*.st*"});
+        CHECK(w.shown() == Shown{row.stored[quorvane::kLevel], strings(row.texts)});
+        CHECK(w.saveEnabled());
+        CHECK(w.form().currentFile() == file.native());
+        CHECK(w.dialogs.messages.empty());
+    }
+}
+
+TEST_CASE("Load again, Cancel, and Cancel before any Load") {
+    Window w;
+    SUBCASE("a second Load replaces the values and unsaved edits") {
+        const fs::path first = w.stateFile("first.st0", {1, 2, 3, 4, 5});
+        const fs::path second = w.stateFile("second.st1", {40, 41, 42, 43, 44});
+        w.load(first);
+        w.set("txtLives", "77");
+        w.load(second);
+        CHECK(w.shown() == Shown{40, {"41", "42", "43", "44"}});
+        CHECK(w.form().currentFile() == second.native());
+        CHECK(w.dialogs.startFiles == std::vector<std::wstring>{L"", first.native()});
+    }
+    SUBCASE("the first Cancel says a file is needed") {
+        w.command(MainForm::mnuLoad);
+        REQUIRE(w.dialogs.messages.size() == 1);
+        const ShownMessage& message = w.dialogs.messages.front();
+        CHECK(message.icon == Dialogs::Icon::information);
+        CHECK(message.title == L"Quorvane");
+        CHECK(message.text == L"Please load a Pibbet File or\r\nim gonna go steal your princess.");
+        CHECK(message.overShownWindow);
+        CHECK(!w.saveEnabled());
+        CHECK(w.shown() == kEmpty);
+    }
+    SUBCASE("Cancel after a Load keeps the file and the edits") {
+        const fs::path file = w.stateFile("loaded.st0", {12, 5, 0, 128, 64});
+        w.load(file);
+        w.set("txtLives", "9");
+        w.command(MainForm::mnuLoad);
+        CHECK(w.dialogs.messages.empty());
+        CHECK(w.shown() == Shown{12, {"9", "0", "128", "64"}});
+        CHECK(w.saveEnabled());
+        w.command(MainForm::mnuLoad);
+        CHECK(w.dialogs.startFiles.back() == file.native());
+    }
+}
+
+TEST_CASE("a Load that fails keeps everything and says why") {
+    for (const auto& row : windowcases::kLoadFailures) {
+        CAPTURE(row.name);
+        Window w;
+        const bool device = row.name == "device";
+        const fs::path bad = device ? fs::path(L"NUL") : w.path(std::string(row.name));
+        if (row.name.starts_with("folder")) fs::create_directories(bad);
+        if (row.level >= 0) w.stateFile(std::string(row.name), {std::uint8_t(row.level), 1, 2, 3, 4});
+        const auto failure = quorvane::loadState(bad.native());
+        REQUIRE(!failure.ok());
+
+        w.load(bad);
+        CHECK(!w.saveEnabled());
+        CHECK(w.shown() == kEmpty);
+        REQUIRE(w.dialogs.messages.size() == 1);
+        const ShownMessage& message = w.dialogs.messages.back();
+        CHECK(message.icon == Dialogs::Icon::warning);
+        CHECK(message.title == kTitle);
+        CHECK(message.text == L"Could not load \"" + shownName(bad) + L"\".\n\n" +
+                                  wide(failure.error().text) + L" (error " +
+                                  std::to_wstring(row.errorNumber) + L").");
+
+        const fs::path good = w.stateFile("good.st0", {12, 5, 0, 128, 64});
+        w.load(good);
+        w.set("txtShots", "7");
+        w.load(bad);
+        CHECK(w.shown() == Shown{12, {"5", "7", "128", "64"}});
+        CHECK(w.form().currentFile() == good.native());
+        CHECK(w.dialogs.messages.size() == 2);
+        w.save();
+        CHECK(w.dialogs.messages.size() == 2);
+        CHECK(readFile(good) == makeState(9000, {12, 5, 7, 128, 64}));
+        if (row.level < 0 && !device && !row.name.starts_with("folder")) CHECK(!fs::exists(bad));
+    }
+}
+
+TEST_CASE("the position boxes hold a number within a byte, typed or set") {
+    for (const char* name : {"txtUpDown", "txtLeftRight"}) {
+        for (const auto& clamp : windowcases::kPositionClamps) {
+            for (const bool typed : {true, false}) {
+                CAPTURE(name);
+                CAPTURE(clamp.text);
+                CAPTURE(typed);
+                Window w;
+                if (typed) {
+                    w.type(w.box(name), clamp.text);
+                } else {
+                    w.set(name, clamp.text);
+                }
+                CHECK(narrow(textOf(w.box(name))) == clamp.kept);
+            }
+        }
+    }
+    Window w;
+    w.set("txtUpDown", "1000");  // beyond the typing limit
+    CHECK(textOf(w.box("txtUpDown")) == L"255");
+    for (const char* name : {"txtLives", "txtShots"}) {  // not clamped
+        w.set(name, "-1");
+        CHECK(textOf(w.box(name)) == L"-1");
+        w.set(name, "300");
+        CHECK(textOf(w.box(name)) == L"300");
+    }
+}
+
+TEST_CASE("Save writes the five values and nothing else") {
+    for (const auto& row : windowcases::kSaves) {
+        CAPTURE(row.label);
+        Window w;
+        const fs::path file = w.stateFile("save.st0", row.stored);
+        w.load(file);
+        w.chooseLevel(row.level);
+        const char* names[] = {"txtLives", "txtShots", "txtUpDown", "txtLeftRight"};
+        for (int i = 0; i < 4; ++i) w.set(names[i], row.texts[std::size_t(i)]);
+        w.save();
+        CHECK(w.dialogs.messages.empty());
+        CHECK(readFile(file) == makeState(9000, row.written));
+        CHECK(w.shown() == Shown{row.level, strings(row.shownAfter)});
+    }
+}
+
+TEST_CASE("Save's failures leave the file and the window as they were") {
+    Window w;
+    SUBCASE("a value that does not fit in a byte") {
+        const fs::path file = w.stateFile("overflow.st0", {12, 5, 0, 128, 64});
+        const Bytes before = readFile(file);
+        w.load(file);
+        w.chooseLevel(20);
+        w.set("txtLives", "-1");
+        w.save();
+        CHECK(readFile(file) == before);
+        REQUIRE(w.dialogs.messages.size() == 1);
+        const std::wstring& text = w.dialogs.messages.front().text;
+        for (const std::wstring& part : {shownName(file), std::wstring(L"\"-1\""),
+                                        std::wstring(L"Overflow"), std::wstring(L"error 6")}) {
+            CHECK_MESSAGE(text.find(part) != std::wstring::npos, narrow(text));
+        }
+        CHECK(w.shown() == Shown{20, {"-1", "0", "128", "64"}});
+        CHECK(w.saveEnabled());
+    }
+    SUBCASE("a file gone meanwhile is not made anew") {
+        const fs::path file = w.stateFile("vanished.st0", {12, 5, 0, 128, 64});
+        w.load(file);
+        fs::remove(file);
+        w.set("txtLives", "9");
+        w.save();
+        CHECK(!fs::exists(file));
+        REQUIRE(w.dialogs.messages.size() == 1);
+        CHECK(w.dialogs.messages.front().text.find(L"error 53") != std::wstring::npos);
+    }
+    SUBCASE("a short file ends at Left/Right after a Save") {
+        const fs::path file = w.stateFile("short.st0", {3, 4, 5, 6, 7}, 8290);
+        const Bytes before = readFile(file);
+        w.load(file);
+        CHECK(w.shown() == Shown{3, {"4", "5", "0", "0"}});
+        w.set("txtLeftRight", "99");
+        w.save();
+        const Bytes after = readFile(file);
+        CHECK(after.size() == 8304);
+        CHECK(after.substr(0, before.size()) == before);
+        CHECK(std::uint8_t(after.back()) == 99);
+    }
+}
+
+TEST_CASE("a failing file operation during Save is told with its number") {
+    for (const auto& row : windowcases::kSaveFaults) {
+        CAPTURE(row.call);
+        FaultyOps faulty(std::string(row.call), row.at, {row.errorNumber, "Injected failure"});
+        Window w(faulty.ops());
+        const fs::path file = w.stateFile("faulty.st0", {12, 5, 0, 128, 64});
+        w.load(file);
+        w.set("txtLives", "2.5");
+        w.save();
+        REQUIRE(w.dialogs.messages.size() == 1);
+        CHECK(w.dialogs.messages.front().text == L"Could not save \"" + shownName(file) +
+                                                     L"\".\n\nInjected failure (error " +
+                                                     std::to_wstring(row.errorNumber) + L").");
+        CHECK(w.shown() == Shown{12, {"2.5", "0", "128", "64"}});
+        CHECK(w.saveEnabled());
+        CHECK(faulty.opened == faulty.closed);
+    }
+}
+
+TEST_CASE("Save asks before writing into a file changed since its Load") {
+    using windowcases::Change;
+    for (const auto& row : windowcases::kDrifts) {
+        CAPTURE(row.label);
+        Window w;
+        const fs::path file = w.stateFile("slot3.st3", {12, 5, 0, 128, 64});
+        w.load(file);
+        w.set("txtLives", "9");
+        if (row.change == Change::replace || row.change == Change::replaceByUnloadable) {
+            const std::uint8_t level = row.change == Change::replace ? 30 : 60;
+            const fs::path other = w.path("other.tmp");
+            REQUIRE(writeFile(other, makeState(8500, {level, 31, 32, 33, 34})));
+            fs::remove(file);
+            fs::rename(other, file);
+        } else if (row.change == Change::rewrite) {
+            REQUIRE(writeFile(file, makeState(9000, {30, 31, 32, 33, 34})));
+        } else {
+            fs::resize_file(file, 100);
+        }
+        const Bytes changedOnDisk = readFile(file);
+
+        w.dialogs.confirmations.push_back(row.writeAnyway);
+        w.save();
+        REQUIRE(w.dialogs.questions.size() == 1);
+        const AskedQuestion& question = w.dialogs.questions.front();
+        CHECK(question.title == kTitle);
+        CHECK(question.text == wide(row.says[0]) + shownName(file) + wide(row.says[1]) + L"\n\n" +
+                                   wide(row.says[2]) + wide(windowcases::kDriftClosing));
+        CHECK(question.goAhead == L"&Write Anyway");
+        CHECK(w.dialogs.messages.empty());
+        CHECK(w.shown() == Shown{12, {"9", "0", "128", "64"}});
+        if (!row.writeAnyway) {
+            CHECK(readFile(file) == changedOnDisk);
+            continue;
+        }
+        CHECK(readFile(file) == edited(changedOnDisk, {12, 9, 0, 128, 64}));
+        w.set("txtShots", "3");  // what was written is what the next Save expects
+        w.save();
+        CHECK(w.dialogs.questions.size() == 1);
+        CHECK(std::uint8_t(readFile(file)[quorvane::kFields[quorvane::kShots].offset()]) == 3);
+    }
+}
+
+TEST_CASE("a Save stays with its file and values while its question is open") {
+    using windowcases::Holder;
+    using windowcases::Meanwhile;
+    for (const auto& row : windowcases::kWhileAsking) {
+        CAPTURE(row.label);
+        Window w;
+        const fs::path file = w.stateFile("slot.st0", {12, 5, 0, 128, 64});
+        const fs::path victim = w.stateFile("victim.st0", {20, 21, 22, 23, 24});
+        const fs::path other = w.stateFile("other.st4", {7, 6, 5, 4, 3});
+        w.load(file);
+        w.set("txtLives", "9");
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(10));
+        const Bytes loadedBefore = readFile(file), victimBefore = readFile(victim),
+                    otherBefore = readFile(other);
+        std::vector<std::wstring> begins;
+        for (const int answer : row.answers) {
+            if (answer < 0) continue;
+            w.dialogs.confirmations.push_back(answer == 1);
+            begins.push_back(wide(begins.empty() || row.meanwhile != Meanwhile::link
+                                      ? windowcases::kChangedBegins
+                                      : windowcases::kAnotherBegins));
+        }
+        int asked = 0;
+        w.dialogs.whileAsking = [&] {
+            if (++asked > 1) return;
+            switch (row.meanwhile) {
+                case Meanwhile::link:
+                    fs::remove(file);
+                    fs::create_hard_link(victim, file);
+                    break;
+                case Meanwhile::change: {
+                    Bytes bytes = readFile(file);
+                    bytes[quorvane::kFields[quorvane::kShots].offset()] = char(77);
+                    REQUIRE(writeFile(file, bytes));
+                    break;
+                }
+                case Meanwhile::drop:
+                    SendMessageW(w.window(), WM_DROPFILES, WPARAM(dropOf({other})), 0);
+                    break;
+                case Meanwhile::load:
+                    w.dialogs.answers.push_back(other.native());
+                    SendMessageW(w.window(), WM_COMMAND, MainForm::mnuLoad, 0);
+                    CHECK(w.dialogs.titles.size() == 1);  // no Open dialog meanwhile
+                    break;
+                case Meanwhile::save:
+                    SendMessageW(w.window(), WM_COMMAND, MainForm::mnuSave, 0);
+                    break;
+                case Meanwhile::nothing:
+                    break;
+            }
+        };
+        w.save();
+
+        REQUIRE(w.dialogs.questions.size() == begins.size());
+        for (std::size_t i = 0; i < begins.size(); ++i) {
+            CHECK(w.dialogs.questions[i].text.find(shownName(file) + begins[i]) !=
+                  std::wstring::npos);
+        }
+        CHECK(w.dialogs.messages.empty());
+        CHECK(w.form().currentFile() == file.native());
+        CHECK(w.shown() == Shown{12, {"9", "0", "128", "64"}});
+        CHECK(readFile(other) == otherBefore);
+        const Values values{12, 9, 0, 128, 64};
+        CHECK(readFile(victim) ==
+              (row.written == Holder::victim ? edited(victimBefore, values) : victimBefore));
+        if (row.meanwhile == Meanwhile::link) continue;
+        if (row.written == Holder::loaded) {
+            CHECK(readFile(file) == edited(loadedBefore, values));
+        } else {
+            CHECK(readFile(file)[quorvane::kFields[quorvane::kLives].offset()] == char(5));
+        }
+    }
+}
+
+TEST_CASE("a file dropped onto the window, or named at start, loads as File > Load does") {
+    Window w;
+    const fs::path file = w.stateFile("dropped.st2", {12, 5, 0, 128, 64});
+    SUBCASE("one file dropped") {
+        SendMessageW(w.window(), WM_DROPFILES, WPARAM(dropOf({file})), 0);
+        CHECK(w.shown() == Shown{12, {"5", "0", "128", "64"}});
+        CHECK(w.form().currentFile() == file.native());
+    }
+    SUBCASE("two files at once: neither") {
+        const fs::path second = w.stateFile("second.st0", {1, 2, 3, 4, 5});
+        SendMessageW(w.window(), WM_DROPFILES, WPARAM(dropOf({file, second})), 0);
+        CHECK(w.shown() == kEmpty);
+        CHECK(w.dialogs.messages.empty());
+    }
+    SUBCASE("named at start: once the window is up") {
+        w.form().loadAtStart(file.native());
+        CHECK(w.shown() == kEmpty);
+        pump(&w.form());
+        CHECK(w.shown() == Shown{12, {"5", "0", "128", "64"}});
+        CHECK(w.saveEnabled());
+    }
+    SUBCASE("a bad file at start: its message over the window") {
+        w.form().loadAtStart(w.path("missing.st0").native());
+        pump(&w.form());
+        REQUIRE(w.dialogs.messages.size() == 1);
+        CHECK(w.dialogs.messages.front().overShownWindow);
+        CHECK(IsWindow(w.window()));
+    }
+}
+
+TEST_CASE("Exit and closing the window") {
+    SUBCASE("Exit ends the program") {
+        Window w;
+        w.command(MainForm::mnuExit);
+        CHECK(quitPosted());
+    }
+    SUBCASE("Exit ends it with the About window open too") {
+        Window w;
+        w.command(MainForm::mnuAbout);
+        w.command(MainForm::mnuExit);
+        CHECK(quitPosted());
+    }
+    SUBCASE("closing the main window leaves About open, and the program runs on") {
+        Window w;
+        w.command(MainForm::mnuAbout);
+        SendMessageW(w.window(), WM_CLOSE, 0, 0);
+        pump(&w.form());
+        CHECK(!quitPosted());
+        REQUIRE(w.form().aboutBox());
+        CHECK(IsWindowVisible(w.form().aboutBox()->window()));
+        SendMessageW(w.form().aboutBox()->window(), WM_CLOSE, 0, 0);
+        pump(&w.form());
+        CHECK(quitPosted());
+    }
+}
+
+TEST_CASE("the About window") {
+    Window w;
+    CHECK(!w.form().aboutBox());  // made when asked for
+    w.command(MainForm::mnuAbout);
+    AboutBox* about = w.form().aboutBox();
+    REQUIRE(about);
+    const HWND box = about->window();
+    CHECK(IsWindowVisible(box));
+    CHECK(textOf(box) == L"Form1");
+    CHECK(!GetWindow(box, GW_OWNER));  // modeless, a window of its own
+    CHECK(IsWindowEnabled(w.window()));
+    RECT client;
+    GetClientRect(box, &client);
+    CHECK(client.right == px(4680, box));
+    CHECK(client.bottom == px(3240, box));
+    const auto text = [about](const char* name) { return textOf(about->control(name)); };
+    CHECK(text("lblProgramName") == L"Quorvane (NES)");
+    CHECK(text("lblProgramType") == L"Save State Editor");
+    CHECK(text("lblProgramVersion") == L"v1.00");
+    CHECK(text("Label7") ==
+          L"Release #4\r\n\r\nHuge thanks to Tarnwick for his offsets...\r\nAlso a huge thanks to "
+          L"Velmorrin.");
+    for (const char* name : {"Label6_1", "lblEmail1_1", "lblEmailAdress1_1"}) {
+        CHECK_MESSAGE(IsWindowVisible(about->control(name)), name);
+    }
+
+    SUBCASE("its controls in their designed places, bold where designed") {
+        for (const auto& place : windowcases::kAboutPlaces) {
+            const HWND control = about->control(std::string(place.name).c_str());
+            if (place.name == "Image1") {
+                CHECK(!control);  // drawn by the window
+                continue;
+            }
+            REQUIRE_MESSAGE(control, place.name);
+            const int left = 120 + place.left, top = place.top;
+            const RECT expected{px(left, box), px(top, box), px(left, box) + px(place.width, box),
+                                px(top, box) + px(place.height, box)};
+            CHECK_MESSAGE(placeIn(control) == expected, place.name);
+            LOGFONTW font{};
+            GetObjectW(HFONT(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+            CHECK_MESSAGE((font.lfWeight >= FW_BOLD) == place.bold, place.name);
+        }
+    }
+    SUBCASE("asked for twice: one window, filled anew") {
+        SetWindowTextW(about->control("lblProgramName"), L"changed");
+        w.command(MainForm::mnuAbout);
+        CHECK(w.form().aboutBox() == about);
+        CHECK(text("lblProgramName") == L"Quorvane (NES)");
+    }
+    SUBCASE("Exit, Escape, Enter and its Close box close it; the next About is made anew") {
+        const auto closes = [&](auto how) {
+            w.command(MainForm::mnuAbout);
+            REQUIRE(w.form().aboutBox());
+            how(w.form().aboutBox());
+            pump(&w.form());
+            CHECK(!w.form().aboutBox());
+        };
+        closes([](AboutBox* a) { SendMessageW(a->control("cmdExit"), BM_CLICK, 0, 0); });
+        closes([](AboutBox* a) { SendMessageW(a->window(), WM_CLOSE, 0, 0); });
+        for (const WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+            closes([&](AboutBox* a) {
+                SetForegroundWindow(a->window());
+                SetFocus(a->control("cmdExit"));
+                PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+                PostMessageW(GetFocus(), WM_KEYUP, key, 1);
+            });
+        }
+    }
+    SUBCASE("Load and Save go on with it open") {
+        const fs::path file = w.stateFile("about.st0", {12, 5, 0, 128, 64});
+        w.load(file);
+        w.set("txtLives", "9");
+        w.save();
+        CHECK(readFile(file) == makeState(9000, {12, 9, 0, 128, 64}));
+        CHECK(IsWindowVisible(box));
+    }
+    SUBCASE("it goes with the main window") {
+        w.destroy();
+        CHECK(!IsWindow(box));
+    }
+}
+
+// The real dialogs, each answered from the keyboard once it is up: a timer
+// finds the dialog the test opened and presses a key in it.
+namespace {
+struct KeyPress {
+    std::wstring title;
+    std::vector<WPARAM> keys;  // pressed in turn, in whatever has the focus; kAlt: with Alt
+    HWND found = nullptr;
+};
+KeyPress* pressing = nullptr;
+constexpr WPARAM kAlt = 0x10000;
+
+void CALLBACK pressKeys(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND dialog = FindWindowW(L"#32770", pressing->title.c_str());
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    KillTimer(nullptr, timer);
+    pressing->found = dialog;
+    for (const WPARAM key : pressing->keys) {
+        const HWND focus = GetFocus() ? GetFocus() : dialog;
+        if (key & kAlt) {  // as Windows reports an Alt chord: a system key, context bit set
+            PostMessageW(focus, WM_SYSKEYDOWN, key & 0xFFFF, 1 | (1 << 29));
+            PostMessageW(focus, WM_SYSKEYUP, key & 0xFFFF, 1 | (1 << 29) | (3u << 30));
+            continue;
+        }
+        PostMessageW(focus, WM_KEYDOWN, key, 1);
+        PostMessageW(focus, WM_KEYUP, key, 1 | (3u << 30));
+    }
+}
+
+// Runs `open` with a timer that presses `keys` in its dialog titled `title`.
+template <class Open>
+auto answered(const std::wstring& title, std::vector<WPARAM> keys, Open open) {
+    KeyPress press{title, std::move(keys)};
+    pressing = &press;
+    SetTimer(nullptr, 0, 50, pressKeys);
+    auto result = open();
+    pressing = nullptr;
+    CHECK(press.found);
+    return result;
+}
+}  // namespace
+
+TEST_CASE("the system's dialogs answer the keyboard") {
+    Window w;
+    SystemDialogs system;
+    SUBCASE("the question: Escape and Enter cancel, Alt+W writes") {
+        const auto ask = [&] {
+            return system.confirm(w.window(), L"Question", L"The file changed.", L"&Write Anyway");
+        };
+        CHECK(!answered(L"Question", {VK_ESCAPE}, ask));
+        CHECK(!answered(L"Question", {VK_RETURN}, ask));
+        CHECK(answered(L"Question", {kAlt | 'W'}, ask));
+    }
+    SUBCASE("a message closes with Escape and with Enter") {
+        for (const WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+            answered(L"Message", {key}, [&] {
+                system.showMessage(w.window(), Dialogs::Icon::warning, L"Message", L"Text");
+                return 0;
+            });
+        }
+    }
+    SUBCASE("the Open dialog: its title, and Escape cancels") {
+        const fs::path file = w.stateFile("start.st2", {});
+        const std::wstring chosen = answered(L"Open a save state", {VK_ESCAPE}, [&] {
+            return system.openFile(w.window(), L"Open a save state", L"NESticle Save State",
+                                   L"*.st*", file.native());
+        });
+        CHECK(chosen.empty());
+    }
+}

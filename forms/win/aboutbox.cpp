@@ -21,7 +21,9 @@ std::size_t indexOf(std::string_view name) {
 
 }  // namespace
 
-AboutBox::AboutBox(std::function<void()> onClosed) : onClosed_(std::move(onClosed)) {}
+AboutBox::AboutBox(HWND over, std::function<void()> onClosed) : onClosed_(std::move(onClosed)) {
+    create(over);
+}
 
 AboutBox::~AboutBox() {
     if (window_) {
@@ -115,8 +117,7 @@ void AboutBox::fill(const Texts& texts) {
     }
 }
 
-void AboutBox::show(HWND over) {
-    if (!window_) create(over);
+void AboutBox::show() {
     if (!window_) return;
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);

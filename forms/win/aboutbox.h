@@ -24,7 +24,9 @@ public:
         std::wstring credits;  // lines of the credits text, "\r\n" between them
     };
 
-    explicit AboutBox(std::function<void()> onClosed);
+    // Made hidden, with the template's captions, centred on the monitor
+    // `over` is on.
+    AboutBox(HWND over, std::function<void()> onClosed);
     ~AboutBox();
     AboutBox(const AboutBox&) = delete;
     AboutBox& operator=(const AboutBox&) = delete;
@@ -32,8 +34,8 @@ public:
     // Fills the template's placeholders and reveals the second credits row.
     void fill(const Texts& texts);
 
-    // Shows the window, centred on the monitor `over` is on, and activates it.
-    void show(HWND over);
+    // Shows the window and activates it.
+    void show();
 
     // Gives the window's keyboard handling its messages first.
     bool preTranslate(MSG& message);

@@ -384,7 +384,7 @@ void MainForm::mnuExit_Click() {
 }
 
 void MainForm::mnuAbout_Click() {
-    if (!aboutBox_) aboutBox_ = std::make_unique<AboutBox>([this] { aboutClosed(); });
+    if (!aboutBox_) aboutBox_ = std::make_unique<AboutBox>(window_, [this] { aboutClosed(); });
     std::wstring credits;
     for (const std::string_view line : layout::kCredits) {
         if (!credits.empty()) credits += L"\r\n";
@@ -395,7 +395,7 @@ void MainForm::mnuAbout_Click() {
                          std::to_wstring(quorvane::kVersionMinor) +
                          std::to_wstring(quorvane::kVersionRevision),
                      design::wide(layout::kProgramType), credits});
-    aboutBox_->show(window_);
+    aboutBox_->show();
 }
 
 // The About window closed itself: it goes, and with it the program when the
