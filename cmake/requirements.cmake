@@ -56,7 +56,8 @@ if(BUILD_TESTING)
     _quorvane_need("the tests" BUILD_TESTING ${packages})
 endif()
 
-if(QUORVANE_BENCHMARKS)
+# On Windows the one benchmark is a bare window's start-up: no library.
+if(QUORVANE_BENCHMARKS AND NOT WIN32)
     find_package(benchmark QUIET)
     if(NOT benchmark_FOUND)
         _quorvane_need("the benchmarks" QUORVANE_BENCHMARKS libbenchmark-dev)

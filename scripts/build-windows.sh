@@ -75,7 +75,7 @@ build_project() {
         -Dnlohmann_json_DIR="$BUILD/deps/share/cmake/nlohmann_json" \
         -DDOCTEST_INCLUDE_DIR="$BUILD/deps/include" \
         -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
-        -DBUILD_TESTING=ON -DQUORVANE_CLI=ON
+        -DBUILD_TESTING=ON -DQUORVANE_CLI=ON -DQUORVANE_BENCHMARKS=ON
     cmake --build "$BUILD"
 }
 

@@ -51,9 +51,9 @@ export LC_ALL=C.UTF-8
 # account that runs the check.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 
-# What Qt says when Wine's desktop process has failed and no program can
-# make a window.
-readonly NO_WINDOW='Failed to create platform window'
+# What the editor says when Wine's desktop process has failed and no program
+# can make a window.
+readonly NO_WINDOW='cannot make its window'
 
 # The X window whose title matches $1 once it shows (a minute at most); $2
 # names it in the complaint when it does not. With $3, the wait also ends,
@@ -165,8 +165,12 @@ check_uninstall_entry() {
         "NoModify    REG_DWORD    0x1" "NoRepair    REG_DWORD    0x1"; do
         grep -qxF "    $line" <<<"$entry" || fail "Apps & features lacks: $line"
     done
-    grep -qE '^    EstimatedSize    REG_DWORD    0x[0-9a-f]{4,}$' <<<"$entry" ||
-        fail "Apps & features has no size"
+    # In KiB, every file installed counted.
+    local size installed
+    size="$(sed -n 's/^    EstimatedSize    REG_DWORD    0x\([0-9a-f]*\)$/\1/p' <<<"$entry")"
+    installed="$(($(du -b -c "$(unix_path "$dir")"/* | tail -n 1 | cut -f1) / 1024))"
+    [ -n "$size" ] && [ "$((16#$size))" -ge "$installed" ] ||
+        fail "Apps & features gives a size of ${size:-none} (hex), not the $installed KiB installed"
 }
 
 # The installed copy of `mode` at `dir`: its files, its Start-menu entry that
@@ -261,7 +265,9 @@ check_open_with() {
 file_menu_item() {
     xdotool windowfocus --sync "$1" key alt+f
     for _ in $(seq 60); do
-        if xdotool search --onlyvisible --name '^quorvane-editor$' >/dev/null 2>&1; then
+        # The menu: a second window of the editor's, without a title.
+        if [ "$(xdotool search --onlyvisible --classname '^quorvane-editor\.exe$' 2>/dev/null |
+            wc -l)" -gt 1 ]; then
             xdotool key "$2"
             return 0
         fi
