@@ -63,8 +63,8 @@ trap stop_started EXIT
 
 build_project() {
     stage_headers
-    # A build made with another toolchain (once, Qt's) starts afresh: CMake
-    # keeps its toolchain.
+    # A build made with another toolchain starts afresh: CMake keeps its
+    # toolchain.
     if [ -f "$BUILD/CMakeCache.txt" ] &&
         ! grep -qx "CMAKE_TOOLCHAIN_FILE:[A-Z]*=$TOOLCHAIN" "$BUILD/CMakeCache.txt"; then
         rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
