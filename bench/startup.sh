@@ -29,6 +29,8 @@ if [ "${1:-}" != "--inside" ] && [ "${1:-}" != "--inside-wine" ]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" --inside
 fi
 
+source "$(dirname "$0")/windowtime.sh"
+
 # Prints "microseconds kilobytes" for one start of $1 (with option $3) until a
 # window titled $2 shows.
 measure() {
@@ -36,21 +38,14 @@ measure() {
     start=$(date +%s%N)
     "$1" ${3:+"$3"} 2>/dev/null &
     pid=$!
-    # Poll gently: a flood of connections can fill the X server's backlog.
-    until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do
-        kill -0 "$pid" 2>/dev/null || { echo "$1 ended before showing its window" >&2; exit 1; }
-        sleep 0.01
-    done
+    wait_for_window "$pid" "$2"
     end=$(date +%s%N)
     hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    # The next start is timed from a screen without this window.
-    while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.01; done
+    wait_for_no_window "$2"
     echo "$(((end - start) / 1000)) $hwm"
 }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 runs=${RUNS:-10}
 work="$(mktemp -d)"

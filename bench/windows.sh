@@ -35,6 +35,8 @@ for package in "$BUILD"/quorvane-editor-*-win64.zip "$BUILD"/quorvane-editor-*-w
 done
 printf '%-32s %10s bytes\n' bare-window.exe "$(size "$bare")"
 
+source "$(dirname "$0")/windowtime.sh"
+
 # Microseconds from the launch of $1 until a window titled $2 shows; the
 # program is then ended and its window gone before the next start.
 measure() {
@@ -42,17 +44,13 @@ measure() {
     start=$(date +%s%N)
     wine "$1" 2>/dev/null &
     pid=$!
-    until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do
-        kill -0 "$pid" 2>/dev/null || { echo "$1 ended before showing its window" >&2; exit 1; }
-        sleep 0.01
-    done
+    wait_for_window "$pid" "$2"
     end=$(date +%s%N)
     wine taskkill /f /im "$(basename "$1")" >/dev/null 2>&1 || true
     wait "$pid" 2>/dev/null || true
-    while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.01; done
+    wait_for_no_window "$2"
     echo "$(((end - start) / 1000))"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 runs=${RUNS:-11}
 work="$(mktemp -d)"

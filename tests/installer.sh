@@ -489,14 +489,7 @@ hold_file() {
             '}' >"$STATE/hold.c"
         x86_64-w64-mingw32-gcc -municode -O2 -o "$STATE/hold.exe" "$STATE/hold.c"
     }
-    rm -f "$STATE/held"
-    wine "$STATE/hold.exe" "$1" "${2:-r}" "$(windows_path "$STATE/held")" &
-    HOLDER=$!
-    for _ in $(seq 60); do
-        [ -f "$STATE/held" ] && return 0
-        sleep 0.5
-    done
-    fail "the file $1 could not be held"
+    start_holder "the file $1" "$STATE/hold.exe" "$1" "${2:-r}"
 }
 
 # A Windows program that holds the installer's turn, as a second installer
@@ -512,14 +505,23 @@ hold_turn() {
             '}' >"$STATE/turn.c"
         x86_64-w64-mingw32-gcc -municode -O2 -o "$STATE/turn.exe" "$STATE/turn.c"
     }
+    start_holder "the installer's turn" "$STATE/turn.exe"
+}
+
+# Starts the holding program $2 with the arguments after it and the name of a
+# file it makes once it holds what it holds ($1 in the complaint); returns
+# then (HOLDER: its process).
+start_holder() {
+    local what="$1"
+    shift
     rm -f "$STATE/held"
-    wine "$STATE/turn.exe" "$(windows_path "$STATE/held")" &
+    wine "$@" "$(windows_path "$STATE/held")" &
     HOLDER=$!
     for _ in $(seq 60); do
         [ -f "$STATE/held" ] && return 0
         sleep 0.5
     done
-    fail "the installer's turn could not be held"
+    fail "$what could not be held"
 }
 
 release_file() {
