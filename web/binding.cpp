@@ -63,8 +63,8 @@ const char* hand(std::string text) {
 // field offsets the page fetched; what Save writes is collected in `writes`.
 FileOps pageFileOps() {
     FileOps ops;
-    ops.kindAt = [](const std::filesystem::path&) -> Result<PathKind> { return PathKind{}; };
-    ops.open = [](const std::filesystem::path&, OpenMode) -> Result<FileHandle> {
+    ops.kindAt = [](const Path&) -> Result<PathKind> { return PathKind{}; };
+    ops.open = [](const Path&, OpenMode) -> Result<FileHandle> {
         return FileHandle(1);
     };
     ops.info = [](FileHandle) -> Result<FileInfo> {

@@ -195,7 +195,7 @@ async function saveInPlace(target, values) {
             }
         }
         const written = await handle.getFile();
-        const changes = str('qv_saved', ['number', 'number'], [size, written.lastModified]);
+        const changes = str('qv_saved', ['number', 'number'], [written.size, written.lastModified]);
         say(`Saved into “${shownName(name)}”: ${changes}.`);
     } catch (error) {
         say('Nothing was saved.');
