@@ -823,7 +823,8 @@ case_held_file_removes_nothing() {
 case_nearly_full_drive() {
     local small="$STATE/small"
     mkdir -p "$small"
-    mount -t tmpfs -o size=8m tmpfs "$small" || fail "no small drive could be made (needs root)"
+    # Room for less than the programs alone (some 2 MB).
+    mount -t tmpfs -o size=1m tmpfs "$small" || fail "no small drive could be made (needs root)"
     ln -s "$small" "$WINEPREFIX/dosdevices/r:"
     local status=0
     install /S '/D=R:\QV' || status=$?
