@@ -16,7 +16,51 @@ std::string hex4(char32_t code) {
     return digits;
 }
 
+// Marks that combine with the character before them (the common blocks).
+bool isCombining(char32_t code) {
+    return (code >= 0x300 && code <= 0x36f) || (code >= 0x1ab0 && code <= 0x1aff) ||
+           (code >= 0x1dc0 && code <= 0x1dff) || (code >= 0x20d0 && code <= 0x20ff) ||
+           (code >= 0xfe20 && code <= 0xfe2f);
+}
+
+// The length in bytes of the piece at the start of `text` that no break may
+// split: a <U+…> mark as shownName writes it, else one character with the
+// combining marks after it (a byte that is no UTF-8 alone).
+std::size_t pieceLength(std::string_view text) {
+    constexpr std::string_view open = "\u2066<U+", close = ">\u2069";
+    if (text.starts_with(open)) {
+        const std::size_t end = text.find(close);
+        if (end != std::string_view::npos) return end + close.size();
+    }
+    const auto first = decodeUtf8(text);
+    std::size_t length = first ? first->length : 1;
+    while (length < text.size()) {
+        const auto next = decodeUtf8(text.substr(length));
+        if (!next || !isCombining(next->code)) break;
+        length += next->length;
+    }
+    return length;
+}
+
 }  // namespace
+
+std::string wrappable(std::string_view text, std::size_t longest) {
+    std::string result;
+    std::size_t run = 0;  // pieces since the last place a line may break
+    while (!text.empty()) {
+        const std::size_t length = pieceLength(text);
+        const std::string_view piece = text.substr(0, length);
+        const bool breaks = piece == " " || piece == "\n" || piece == "\t";
+        if (run >= longest && !breaks) {
+            result += "\u200B";
+            run = 0;
+        }
+        result += piece;
+        text.remove_prefix(length);
+        run = breaks ? 0 : run + 1;
+    }
+    return result;
+}
 
 std::string shownName(std::string_view name) {
     std::string shown = "\u2068";

@@ -22,6 +22,13 @@ namespace quorvane {
 // bytes that are not UTF-8 as U+FFFD.
 std::string shownName(std::string_view name);
 
+// The same text with a zero-width space wherever a run of characters with no
+// place to break would grow longer than `longest`, so that a message box
+// wraps a long file name instead of running past its edge. A <U+…> mark and
+// a character with its combining marks are one piece, never split. For the
+// eye only: a screen reader is given the text as it was.
+std::string wrappable(std::string_view text, std::size_t longest = 24);
+
 enum class Failure { load, save, convert };
 
 // "Could not load "name".\n\n<reason> (error 53)." and its kin.

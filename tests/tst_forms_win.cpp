@@ -849,6 +849,7 @@ struct KeyPress {
     std::wstring title;
     std::vector<WPARAM> keys;  // pressed in turn, in whatever has the focus; kAlt: with Alt
     HWND found = nullptr;
+    RECT place{};  // where the dialog was when the keys were pressed
 };
 KeyPress* pressing = nullptr;
 constexpr WPARAM kAlt = 0x10000;
@@ -858,6 +859,7 @@ void CALLBACK pressKeys(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!dialog || !IsWindowVisible(dialog)) return;
     KillTimer(nullptr, timer);
     pressing->found = dialog;
+    GetWindowRect(dialog, &pressing->place);
     for (const WPARAM key : pressing->keys) {
         const HWND focus = GetFocus() ? GetFocus() : dialog;
         if (key & kAlt) {  // as Windows reports an Alt chord: a system key, context bit set
@@ -872,13 +874,15 @@ void CALLBACK pressKeys(HWND, UINT, UINT_PTR timer, DWORD) {
 
 // Runs `open` with a timer that presses `keys` in its dialog titled `title`.
 template <class Open>
-auto answered(const std::wstring& title, std::vector<WPARAM> keys, Open open) {
+auto answered(const std::wstring& title, std::vector<WPARAM> keys, Open open,
+              RECT* place = nullptr) {
     KeyPress press{title, std::move(keys)};
     pressing = &press;
     SetTimer(nullptr, 0, 50, pressKeys);
     auto result = open();
     pressing = nullptr;
     CHECK(press.found);
+    if (place) *place = press.place;
     return result;
 }
 }  // namespace
@@ -901,6 +905,20 @@ TEST_CASE("the system's dialogs answer the keyboard") {
                 return 0;
             });
         }
+    }
+    SUBCASE("a long name without spaces wraps within the screen, in a message and a question") {
+        const std::wstring text = L"Could not load \"" + shownName(std::wstring(300, L'n')) +
+                                  L"\".\n\nFile not found (error 53).";
+        RECT place{};
+        answered(L"Long", {VK_ESCAPE}, [&] {
+            system.showMessage(w.window(), Dialogs::Icon::warning, L"Long", text);
+            return 0;
+        }, &place);
+        CHECK(place.right - place.left < GetSystemMetrics(SM_CXSCREEN));
+        answered(L"Long", {VK_ESCAPE}, [&] {
+            return system.confirm(w.window(), L"Long", text, L"&Write Anyway");
+        }, &place);
+        CHECK(place.right - place.left < GetSystemMetrics(SM_CXSCREEN));
     }
     SUBCASE("the Open dialog: its title, and Escape cancels") {
         const fs::path file = w.stateFile("start.st2", {});

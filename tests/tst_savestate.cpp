@@ -882,6 +882,28 @@ TEST_CASE("names as messages show them") {
     }
 }
 
+TEST_CASE("a long name in a message may wrap, never inside a mark or before a combining mark") {
+    const std::string zwsp = "\u200B";
+    const std::string run24(24, 'a');
+    const std::string e = "e\u0301";  // e with a combining acute: one piece
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"Could not load \"slot.st0\".", "Could not load \"slot.st0\"."},
+        {run24, run24},
+        {run24 + "b", run24 + zwsp + "b"},
+        {std::string(50, 'a'), run24 + zwsp + run24 + zwsp + "aa"},
+        {run24 + " " + run24, run24 + " " + run24},  // a space is a place to break
+        {std::string(23, 'a') + e + "b", std::string(23, 'a') + e + zwsp + "b"},
+        {std::string(23, 'a') + mark(0x202E) + "b", std::string(23, 'a') + mark(0x202E) + zwsp + "b"},
+        {std::string(24, 'a') + mark(0x202E), run24 + zwsp + mark(0x202E)},
+        {"セーブ" + std::string(22, 'x'), "セーブ" + std::string(21, 'x') + zwsp + "x"},
+    };
+    for (const auto& [text, wrapped] : rows) {
+        INFO(text);
+        CHECK(wrappable(text) == wrapped);
+    }
+}
+
+
 TEST_CASE("the question before writing into a file that drifted") {
     const std::string name = "\"\u2068slot.st0\u2069\"";
     const std::string changed = "The file " + name + " was changed on disk since it was loaded.";

@@ -5,6 +5,18 @@
 
 #include <vector>
 
+#include "design.h"
+#include "messages.h"
+
+namespace {
+
+// A message's text with places where a long file name may wrap.
+std::wstring wrappable(const std::wstring& text) {
+    return design::wide(quorvane::wrappable(design::narrow(text)));
+}
+
+}  // namespace
+
 std::wstring SystemDialogs::openFile(HWND owner, const std::wstring& title,
                                      const std::wstring& filterName, const std::wstring& pattern,
                                      const std::wstring& startFile) {
@@ -31,7 +43,7 @@ std::wstring SystemDialogs::openFile(HWND owner, const std::wstring& title,
 
 void SystemDialogs::showMessage(HWND owner, Icon icon, const std::wstring& title,
                                 const std::wstring& text) {
-    MessageBoxW(owner, text.c_str(), title.c_str(),
+    MessageBoxW(owner, wrappable(text).c_str(), title.c_str(),
                 MB_OK | (icon == Icon::warning ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
@@ -46,7 +58,8 @@ bool SystemDialogs::confirm(HWND owner, const std::wstring& title, const std::ws
     question.dwCommonButtons = TDCBF_CANCEL_BUTTON;
     question.pszWindowTitle = title.c_str();
     question.pszMainIcon = TD_WARNING_ICON;
-    question.pszContent = text.c_str();
+    const std::wstring content = wrappable(text);
+    question.pszContent = content.c_str();
     question.cButtons = UINT(std::size(buttons));
     question.pButtons = buttons;
     question.nDefaultButton = IDCANCEL;
