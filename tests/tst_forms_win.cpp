@@ -84,8 +84,8 @@ bool quitPosted() {
     return std::exchange(quitSeen, false);
 }
 
-// Wine's Active Accessibility names and values an edit box as Windows does,
-// by its label and its text, but a drop-down list only by its text.
+// Wine's Active Accessibility takes the name the window gives an edit box, as
+// Windows does, but names a drop-down list only by its text.
 bool underWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }

@@ -1,6 +1,9 @@
 #include "mainform.h"
 
 #include <commctrl.h>
+// The screen-reader GUIDs defined here, not linked from a library of them all.
+#include <initguid.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <utility>
@@ -28,6 +31,21 @@ std::size_t indexOf(std::string_view name) {
         if (kForm.controls[i].name == name) return i;
     }
     return kForm.controls.size();
+}
+
+// Names a control for a screen reader (Microsoft Active Accessibility and,
+// through it, UI Automation) by its label's caption: a box's own text is its
+// value, not its name.
+void nameForScreenReaders(HWND control, const std::wstring& name) {
+    IAccPropServices* services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices,
+                                reinterpret_cast<void**>(&services)))) {
+        return;
+    }
+    services->SetHwndPropStr(control, DWORD(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                             name.c_str());
+    services->Release();
 }
 
 }  // namespace
@@ -95,9 +113,8 @@ void MainForm::createMenu() {
 }
 
 // The controls in the design's tab order, each box or list right after the
-// label that names it, as dialogs list them: a screen reader names a box or
-// a list by the label just before it. The frames last, beneath the rest, so
-// that nothing lies over a box.
+// label that names it (as dialogs list them); the frames last, beneath the
+// rest, so that nothing lies over a box.
 void MainForm::createControls() {
     std::vector<std::size_t> order;
     for (int tab = 0; tab < 100; ++tab) {
@@ -123,6 +140,11 @@ void MainForm::createControls() {
             window_, reinterpret_cast<HMENU>(UINT_PTR(100 + i)), GetModuleHandleW(nullptr), nullptr);
         SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         controls_[i] = control;
+        if (c.kind == layout::Kind::textBox || c.kind == layout::Kind::list) {
+            for (const layout::Control& label : kForm.controls) {
+                if (label.buddy == c.name) nameForScreenReaders(control, design::wide(label.caption));
+            }
+        }
     }
     txtLives = control("txtLives");
     txtShots = control("txtShots");
