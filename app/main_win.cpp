@@ -103,7 +103,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     }
     if (files.size() > 1) return usageError(L"Name one file at most.");
 
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
@@ -115,6 +114,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
                     L"quorvane-editor: cannot make its window: " + systemText(GetLastError()) + L"\r\n",
                     kExitNoWindow);
     }
+    // The system's dialogs and the screen-reader names need COM, once the
+    // window is on the screen.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (!files.empty()) form.loadAtStart(files.front());
 
     MSG message;

@@ -17,6 +17,7 @@ namespace {
 using layout::control;
 constexpr const layout::Window& kForm = layout::kMainForm;
 constexpr UINT kLoadAtStart = WM_APP + 1;
+constexpr UINT kShown = WM_APP + 2;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;  // fixed single border
 constexpr wchar_t kClass[] = L"QuorvaneMainForm";
 constexpr int kListRows = 12;  // entries the level list shows dropped down
@@ -31,21 +32,6 @@ std::size_t indexOf(std::string_view name) {
         if (kForm.controls[i].name == name) return i;
     }
     return kForm.controls.size();
-}
-
-// Names a control for a screen reader (Microsoft Active Accessibility and,
-// through it, UI Automation) by its label's caption: a box's own text is its
-// value, not its name.
-void nameForScreenReaders(HWND control, const std::wstring& name) {
-    IAccPropServices* services = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IAccPropServices,
-                                reinterpret_cast<void**>(&services)))) {
-        return;
-    }
-    services->SetHwndPropStr(control, DWORD(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                             name.c_str());
-    services->Release();
 }
 
 }  // namespace
@@ -89,8 +75,30 @@ bool MainForm::create(int show) {
     DragAcceptFiles(window_, TRUE);
     ShowWindow(window_, show);
     UpdateWindow(window_);
-    SetFocus(txtUpDown);  // first in the tab order
+    // The rest once the window is on the screen: it shows sooner.
+    PostMessageW(window_, kShown, 0, 0);
     return true;
+}
+
+// Names each box and the list for a screen reader (Active Accessibility and,
+// through it, UI Automation) by its label's caption: a box's own text is its
+// value, not its name. Then the focus goes to the first in the tab order,
+// named by then.
+void MainForm::Form_Shown() {
+    IAccPropServices* services = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+        for (std::size_t i = 0; i < kForm.controls.size(); ++i) {
+            for (const layout::Control& label : kForm.controls) {
+                if (!label.buddy.empty() && label.buddy == kForm.controls[i].name) {
+                    services->SetHwndPropStr(controls_[i], DWORD(OBJID_CLIENT), CHILDID_SELF,
+                                             PROPID_ACC_NAME, design::wide(label.caption).c_str());
+                }
+            }
+        }
+        services->Release();
+    }
+    SetFocus(txtUpDown);
 }
 
 void MainForm::createMenu() {
@@ -140,11 +148,6 @@ void MainForm::createControls() {
             window_, reinterpret_cast<HMENU>(UINT_PTR(100 + i)), GetModuleHandleW(nullptr), nullptr);
         SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         controls_[i] = control;
-        if (c.kind == layout::Kind::textBox || c.kind == layout::Kind::list) {
-            for (const layout::Control& label : kForm.controls) {
-                if (label.buddy == c.name) nameForScreenReaders(control, design::wide(label.caption));
-            }
-        }
     }
     txtLives = control("txtLives");
     txtShots = control("txtShots");
@@ -267,6 +270,9 @@ LRESULT MainForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DROPFILES:
             filesDropped(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case kShown:
+            Form_Shown();
             return 0;
         case kLoadAtStart:
             loadFile(std::exchange(startFile_, {}));

@@ -67,6 +67,7 @@ private:
     void placeControls(UINT dpi);
     void paint();
     void Form_Load();
+    void Form_Shown();
     void mnuLoad_Click();
     void mnuSave_Click();
     void mnuExit_Click();
