@@ -97,4 +97,4 @@ run_tests
 (cd "$BUILD" && cpack)
 # Last, the installer as people use it (tests/installer.sh).
 bash "$ROOT/tests/installer.sh" "$(ls "$BUILD"/quorvane-editor-*-win64.exe)" "$VERSION"
-ls -l "$BUILD"/quorvane-editor.exe "$BUILD"/quorvane-state.exe "$BUILD"/quorvane-editor-*-win64.*
+ls -l "$BUILD"/app/quorvane-editor.exe "$BUILD"/cli/quorvane-state.exe "$BUILD"/quorvane-editor-*-win64.*
