@@ -12,13 +12,6 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 constexpr wchar_t kClass[] = L"QuorvaneAboutBox";
 
-std::size_t indexOf(std::string_view name) {
-    for (std::size_t i = 0; i < kBox.controls.size(); ++i) {
-        if (kBox.controls[i].name == name) return i;
-    }
-    return kBox.controls.size();
-}
-
 }  // namespace
 
 AboutBox::AboutBox(HWND over, std::function<void()> onClosed) : onClosed_(std::move(onClosed)) {
@@ -34,21 +27,13 @@ AboutBox::~AboutBox() {
 }
 
 HWND AboutBox::control(const char* name) const {
-    const std::size_t index = indexOf(name);
+    const std::size_t index = design::indexOf(kBox, name);
     return index < controls_.size() ? controls_[index] : nullptr;
 }
 
 void AboutBox::create(HWND over) {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
+    // No icon: its title bar has none, as designed.
+    static const bool registered = design::registerClass(kClass, procedure, false);
     if (!registered) return;
     // Made on the monitor it will be centred on, so that it has that
     // monitor's DPI from the start.

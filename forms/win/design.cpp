@@ -115,6 +115,25 @@ HFONT Fonts::of(layout::Look look) const {
     return normal_;
 }
 
+bool registerClass(const wchar_t* name, WNDPROC procedure, bool icon) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    if (icon) windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(1));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+std::size_t indexOf(const layout::Window& window, std::string_view name) {
+    for (std::size_t i = 0; i < window.controls.size(); ++i) {
+        if (window.controls[i].name == name) return i;
+    }
+    return window.controls.size();
+}
+
 ControlClass classOf(const layout::Control& control) {
     const DWORD child = WS_CHILD | (control.hidden ? 0 : WS_VISIBLE);
     switch (control.kind) {

@@ -27,13 +27,6 @@ const std::wstring& title() {
     return text;
 }
 
-std::size_t indexOf(std::string_view name) {
-    for (std::size_t i = 0; i < kForm.controls.size(); ++i) {
-        if (kForm.controls[i].name == name) return i;
-    }
-    return kForm.controls.size();
-}
-
 }  // namespace
 
 MainForm::MainForm(Dialogs& dialogs, quorvane::FileOps fileOps)
@@ -45,22 +38,12 @@ MainForm::~MainForm() {
 }
 
 HWND MainForm::control(const char* name) const {
-    const std::size_t index = indexOf(name);
+    const std::size_t index = design::indexOf(kForm, name);
     return index < controls_.size() ? controls_[index] : nullptr;
 }
 
 bool MainForm::create(int show) {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(1));
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
+    static const bool registered = design::registerClass(kClass, procedure, true);
     if (!registered) return false;
     createMenu();
     // Placed where the system places a new window; sized once its monitor,
