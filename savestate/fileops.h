@@ -57,10 +57,19 @@ struct FileStamp {
     // (ext4's, made from its UUID); 0: none. A disk image mounted again on
     // another device is the same file system.
     std::uint64_t fileSystem = 0;
+    // Where numbers are made up, the volume's own name ("serial 3A5F-0C21",
+    // "device 8:17", "mounted from me@host:/games"): another stick mounted
+    // at the same place has another. Empty where nothing tells, or where
+    // the numbers themselves do.
+    std::string volumeName = {};
 
+    // The same number on the same file system: where both name their file
+    // system, by that name (the same disk image mounted again elsewhere is
+    // the same, another disk at the same device is not), else by the device.
     bool sameFile(const FileStamp& other) const {
         if (index != other.index) return false;
-        return volume == other.volume || (fileSystem != 0 && fileSystem == other.fileSystem);
+        if (fileSystem != 0 && other.fileSystem != 0) return fileSystem == other.fileSystem;
+        return volume == other.volume;
     }
     bool sameSizeAndWriteTime(const FileStamp& other) const {
         return size == other.size && modified == other.modified;

@@ -50,6 +50,7 @@ std::string kindOf(mode_t mode) {
 // A mount as /proc/self/mountinfo lists it.
 struct Mount {
     std::string type;     // "ext4", "fuseblk", "fuse.sshfs"
+    std::string source;   // what was mounted: "/dev/sdb1", "me@host:/games"
     std::string options;  // those of the file system, such as "rw,noserverino"
 };
 
@@ -71,18 +72,19 @@ std::optional<Mount> mountOf(const PosixCalls& calls, dev_t device) {
         if (mounted != number || separator == std::string::npos) continue;
         std::istringstream rest(line.substr(separator + 3));
         Mount mount;
-        std::string source;
-        rest >> mount.type >> source >> mount.options;
+        rest >> mount.type >> mount.source >> mount.options;
         return mount;
     }
     return std::nullopt;
 }
 
-// What udev found on a block device ("ntfs", "exfat"), read where every user may.
-std::string udevFileSystem(const PosixCalls& calls, dev_t device) {
+// What udev found on a block device, read where every user may: its file
+// system ("ID_FS_TYPE": "ntfs", "exfat") or that file system's serial number
+// or UUID ("ID_FS_UUID": "3A5F-0C21"). Empty: no such note.
+std::string udevNote(const PosixCalls& calls, dev_t device, const std::string& name) {
     const auto notes = calls.readText(("/run/udev/data/b" + deviceNumber(device)).c_str());
     std::istringstream lines(notes.value_or(""));
-    const std::string key = "E:ID_FS_TYPE=";
+    const std::string key = "E:" + name + "=";
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with(key)) return line.substr(key.size());
     }
@@ -101,7 +103,7 @@ Numbering fuseNumbering(const PosixCalls& calls, dev_t device) {
     const auto dot = mount->type.find('.');
     const std::string base = mount->type.substr(0, dot);
     std::string name = dot == std::string::npos ? std::string() : mount->type.substr(dot + 1);
-    if (name.empty() && base == "fuseblk") name = udevFileSystem(calls, device);
+    if (name.empty() && base == "fuseblk") name = udevNote(calls, device, "ID_FS_TYPE");
     for (const char* madeUp : {"vfat", "msdos", "exfat", "fusefat", "sshfs"}) {
         if (name == madeUp) return Numbering::madeUp;
     }
@@ -145,6 +147,32 @@ std::uint64_t fileSystemIdentity(const struct statfs& system) {
     static_assert(sizeof halves == sizeof system.f_fsid);
     std::memcpy(halves, &system.f_fsid, sizeof halves);
     return (std::uint64_t(halves[0]) << 32) | halves[1];
+}
+
+// Made-up numbers cannot tell one stick from another put in at the same
+// place, the volume can: the serial number udev read off it (FAT and exFAT
+// have one, as ext4 has its UUID), else its block device, else the server's
+// folder or share mounted there. A FUSE file system or a share has a device
+// number of its own (major 0), and the mount table names its source. Empty:
+// nothing tells (fusefat names itself "fusefat", whatever it mounted).
+std::string volumeName(const PosixCalls& calls, dev_t device) {
+    dev_t block = device;
+    if (major(device) == 0) {
+        const auto mount = mountOf(calls, device);
+        if (!mount) return {};
+        const std::string& source = mount->source;
+        if (source.find(':') != std::string::npos || source.starts_with("//")) {
+            return "mounted from " + source;  // me@host:/games, //server/share
+        }
+        struct stat info {};
+        if (!source.starts_with('/') || calls.stat(source.c_str(), &info) != 0 ||
+            !S_ISBLK(info.st_mode)) {
+            return {};
+        }
+        block = info.st_rdev;
+    }
+    const std::string serial = udevNote(calls, block, "ID_FS_UUID");
+    return serial.empty() ? "device " + deviceNumber(block) : "serial " + serial;
 }
 
 // The file an open descriptor leads to, named as the system resolved its path.
@@ -264,6 +292,7 @@ FileOps posixFileOps(const PosixCalls& calls) {
                         numberingOf(calls, system, info.st_dev),
                         std::uint64_t(info.st_nlink)};
         stamp.fileSystem = fileSystemIdentity(system);
+        if (stamp.numbering == Numbering::madeUp) stamp.volumeName = volumeName(calls, info.st_dev);
         if (S_ISREG(info.st_mode)) stamp.target = openedPath(calls, int(file));
         return FileInfo{kindOf(info.st_mode), stamp};
     };

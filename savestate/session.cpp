@@ -38,16 +38,19 @@ Saving Session::save(const Entries& entries, const Ask& goAhead) {
     // Write Anyway writes into the file as the question found it; when that
     // changed too while the question was open, Save asks again.
     std::optional<Snapshot> expected = loaded_;
-    auto saved = saveValues(file, values.value(), expected, ops_);
+    std::optional<Snapshot> left;  // the file as a failed Save left it
+    auto saved = saveValues(file, values.value(), expected, ops_, &left);
     while (saved.ok() && saved.value().drift != Drift::none) {
         const Saved& found = saved.value();
         if (!goAhead(driftQuestion(found.drift, pathText(file), found.snapshot.stamp.size))) {
             return {Saving::Result::cancelled, {}};
         }
         expected = found.snapshot;
-        saved = saveValues(file, values.value(), expected, ops_);
+        saved = saveValues(file, values.value(), expected, ops_, &left);
     }
     if (!saved.ok()) {
+        // What the failed Save changed itself asks nothing next time.
+        if (left) loaded_ = *left;
         return {Saving::Result::failed,
                 failureMessage(Failure::save, pathText(file), saved.error())};
     }

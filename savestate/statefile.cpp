@@ -97,6 +97,11 @@ Drift driftSince(const Snapshot& expected, const FileStamp& now,
     if (now.target != then.target) return Drift::replaced;
     const bool unchanged =
         now.sameSizeAndWriteTime(then) && (!values || *values == expected.values);
+    // Made-up numbers may even coincide on another stick at the same place.
+    const bool named = !now.volumeName.empty() && !then.volumeName.empty();
+    if (named && numberingOf(then, now) == Numbering::madeUp && now.volumeName != then.volumeName) {
+        return Drift::replaced;
+    }
     if (!now.sameFile(then)) {
         // Where the file system makes its numbers up, an untouched file comes
         // back under another number once the cache lets it go: there only a
@@ -106,7 +111,10 @@ Drift driftSince(const Snapshot& expected, const FileStamp& now,
         const bool sameLinks = now.symbolicLink == then.symbolicLink && now.links == then.links;
         switch (sameLinks ? numberingOf(then, now) : Numbering::kept) {
             case Numbering::madeUp:
-                break;
+                if (named) break;
+                // A volume that tells nothing of itself: as where nothing
+                // tells how it numbers.
+                [[fallthrough]];
             case Numbering::unknown:
                 return unchanged ? Drift::renumbered : Drift::replaced;
             case Numbering::kept:
@@ -128,6 +136,27 @@ FileStamp stampAfterClose(const Path& path, const FileStamp& written,
     const auto stamp = regularFileStamp(opened.value(), ops);
     if (!stamp.ok() || !stamp.value().sameFile(written)) return written;
     return stamp.value();
+}
+
+// Grows a short file to hold the last field edited, then writes the edits
+// one byte at a time in visiting order; `written` follows what the file
+// holds. Everything that can fail before the first field byte fails in the
+// growing: a file-size limit, or no room on the disk.
+std::optional<Error> writeEdits(FileHandle file, std::int64_t size, const FieldEdits& edits,
+                                Values& written, const FileOps& ops) {
+    std::int64_t end = 0;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (edits[i]) end = std::max<std::int64_t>(end, kFields[i].offset() + 1);
+    }
+    if (end > 0) {
+        if (auto error = ops.reserve(file, size, end)) return error;
+    }
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (!edits[i]) continue;
+        if (auto error = ops.writeByte(file, kFields[i].offset(), *edits[i])) return error;
+        written[i] = *edits[i];
+    }
+    return std::nullopt;
 }
 
 // The file under `path` compared with `expected`, opened for reading only
@@ -177,7 +206,8 @@ Result<Snapshot> loadState(const Path& path, const FileOps& ops) {
 }
 
 Result<Saved> saveFields(const Path& path, const FieldEdits& edits,
-                         const std::optional<Snapshot>& expected, const FileOps& ops) {
+                         const std::optional<Snapshot>& expected, const FileOps& ops,
+                         std::optional<Snapshot>* left) {
     // The file as it is now, when it is still the one expected. Looked at
     // without asking to write: on some file systems (overlayfs) an open for
     // writing already changes the file, even when Save then writes nothing.
@@ -203,35 +233,28 @@ Result<Saved> saveFields(const Path& path, const FieldEdits& edits,
         }
     }
 
-    // Everything that can fail before the first field byte fails here: a
-    // file-size limit, or no room to grow a short file.
-    std::int64_t end = 0;
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        if (edits[i]) end = std::max<std::int64_t>(end, kFields[i].offset() + 1);
-    }
-    if (end > 0) {
-        if (auto error = ops.reserve(file.handle(), stamp.value().size, end)) return *error;
-    }
     Values written = unchanged ? unchanged->values : Values{};
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        if (!edits[i]) continue;
-        if (auto error = ops.writeByte(file.handle(), kFields[i].offset(), *edits[i])) {
-            return *error;
-        }
-        written[i] = *edits[i];
-    }
-    if (auto error = ops.flush(file.handle())) return *error;
+    auto error = writeEdits(file.handle(), stamp.value().size, edits, written, ops);
+    if (!error) error = ops.flush(file.handle());
     const auto after = regularFileStamp(opened.value(), ops);
-    if (!after.ok()) return after.error();
-    if (auto error = file.close()) return *error;
-    return Saved{Drift::none, {written, stampAfterClose(path, after.value(), ops)}};
+    auto closed = file.close();
+    if (!after.ok()) return error ? *error : after.error();
+    // Failed or not, the file as this Save left it: what it changed is its own.
+    const Snapshot state{written, stampAfterClose(path, after.value(), ops)};
+    if (!error) error = std::move(closed);
+    if (error) {
+        if (left) *left = state;
+        return *error;
+    }
+    return Saved{Drift::none, state};
 }
 
 Result<Saved> saveValues(const Path& path, const Values& values,
-                         const std::optional<Snapshot>& expected, const FileOps& ops) {
+                         const std::optional<Snapshot>& expected, const FileOps& ops,
+                         std::optional<Snapshot>* left) {
     FieldEdits edits;
     for (std::size_t i = 0; i < kFields.size(); ++i) edits[i] = values[i];
-    return saveFields(path, edits, expected, ops);
+    return saveFields(path, edits, expected, ops, left);
 }
 
 }  // namespace quorvane

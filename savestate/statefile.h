@@ -60,14 +60,19 @@ struct Saved {
 // another: the path became or stopped being a symbolic link, or its count of
 // hard links changed. Where the file system does not tell how it numbers
 // files, such a file is `renumbered` when nothing else about it changed.
-// The stamp returned is taken after the file was closed.
+// The stamp returned is taken after the file was closed. A Save that fails
+// once the file was open for writing may still have changed it (its time of
+// last write, its length, some of the bytes): where it can tell, it leaves
+// the file as it then is in `left`, for the next Save to compare with.
 Result<Saved> saveFields(const Path& path, const FieldEdits& edits,
                          const std::optional<Snapshot>& expected = std::nullopt,
-                         const FileOps& ops = FileOps::system());
+                         const FileOps& ops = FileOps::system(),
+                         std::optional<Snapshot>* left = nullptr);
 
 // Writes all five field bytes, as saveFields does.
 Result<Saved> saveValues(const Path& path, const Values& values,
                          const std::optional<Snapshot>& expected = std::nullopt,
-                         const FileOps& ops = FileOps::system());
+                         const FileOps& ops = FileOps::system(),
+                         std::optional<Snapshot>* left = nullptr);
 
 }  // namespace quorvane

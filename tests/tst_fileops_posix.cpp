@@ -418,6 +418,123 @@ TEST_CASE("file systems that make numbers up") {
     }
 }
 
+// Which volume the file is on, as the system tells it at Load and at Save: a
+// disk image mounted again elsewhere is the same file system, another stick
+// mounted at the same place is another, by the file system's own identity,
+// udev's serial of a FAT or exFAT volume, its block device, or what was
+// mounted there.
+TEST_CASE("another volume at the same place") {
+    const long fat = 0x4d44, ext4 = 0xEF53, fuse = 0x65735546;
+    struct Look {
+        dev_t device;       // st_dev of the file
+        ino_t number;       // added to the real inode number
+        int fsid;           // f_fsid's first half; 0: none
+        std::string mount;  // type and source in the mount table
+        std::string serial; // udev's ID_FS_UUID of the block device; empty: no note
+    };
+    struct Row {
+        const char* name;
+        long type;  // f_type
+        Look load, save;
+        Drift drift;
+    };
+    const dev_t loop0 = makedev(7, 0), loop1 = makedev(7, 1), fuse0 = makedev(0, 58);
+    const Row rows[] = {
+        {"ext4 mounted again from another device", ext4, {loop0, 0, 11, "ext4 /dev/loop0", ""},
+         {loop1, 0, 11, "ext4 /dev/loop1", ""}, Drift::none},
+        {"another ext4 disk at the same device, the same number", ext4,
+         {loop0, 0, 11, "ext4 /dev/loop0", ""}, {loop0, 0, 12, "ext4 /dev/loop0", ""},
+         Drift::replaced},
+        {"FAT, renumbered", fat, {loop0, 0, 0, "vfat /dev/loop0", "3A5F-0C21"},
+         {loop0, 9, 0, "vfat /dev/loop0", "3A5F-0C21"}, Drift::none},
+        {"FAT, the same stick at another device", fat,
+         {loop0, 0, 0, "vfat /dev/loop0", "3A5F-0C21"},
+         {loop1, 9, 0, "vfat /dev/loop1", "3A5F-0C21"}, Drift::none},
+        {"FAT, another stick at the same device, the same number", fat,
+         {loop0, 0, 0, "vfat /dev/loop0", "3A5F-0C21"},
+         {loop0, 0, 0, "vfat /dev/loop0", "77B1-9E02"}, Drift::replaced},
+        {"FAT without udev, another device", fat, {loop0, 0, 0, "vfat /dev/loop0", ""},
+         {loop1, 9, 0, "vfat /dev/loop1", ""}, Drift::replaced},
+        {"exfat-fuse, another stick", fuse, {loop0, 0, 0, "fuseblk /dev/loop0", "3A5F-0C21"},
+         {loop1, 9, 0, "fuseblk /dev/loop1", "77B1-9E02"}, Drift::replaced},
+        {"fusefat, another stick", fuse, {fuse0, 0, 0, "fuse.fusefat /dev/loop0", ""},
+         {fuse0, 9, 0, "fuse.fusefat /dev/loop1", ""}, Drift::replaced},
+        {"fusefat, renumbered", fuse, {fuse0, 0, 0, "fuse.fusefat /dev/loop0", "3A5F-0C21"},
+         {fuse0, 9, 0, "fuse.fusefat /dev/loop0", "3A5F-0C21"}, Drift::none},
+        {"sshfs, another server", fuse, {fuse0, 0, 0, "fuse.sshfs me@one:/games", ""},
+         {fuse0, 9, 0, "fuse.sshfs me@two:/games", ""}, Drift::replaced},
+        {"fusefat, nothing but its own name in the mount table", fuse,
+         {fuse0, 0, 0, "fuse.fusefat fusefat", ""}, {fuse0, 9, 0, "fuse.fusefat fusefat", ""},
+         Drift::renumbered},
+        {"fusefat, nothing but its own name, the same number", fuse,
+         {fuse0, 0, 0, "fuse.fusefat fusefat", ""}, {fuse0, 0, 0, "fuse.fusefat fusefat", ""},
+         Drift::none},
+        {"fusefat, no mount table at Save", fuse,
+         {fuse0, 0, 0, "fuse.fusefat /dev/loop0", ""}, {fuse0, 9, 0, "", ""}, Drift::renumbered},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        TempDir dir;
+        const fs::path file = dir / "stick.st0";
+        REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
+        const Look* look = &row.load;
+        const auto number = [](dev_t device) {
+            return std::to_string(major(device)) + ":" + std::to_string(minor(device));
+        };
+        PosixCalls calls = PosixCalls::system();
+        calls.fstat = [&](int fd, struct stat* info) {
+            const int result = ::fstat(fd, info);
+            info->st_dev = look->device;
+            info->st_ino += look->number;
+            return result;
+        };
+        calls.fstatfs = [&](int fd, struct statfs* info) {
+            const int result = ::fstatfs(fd, info);
+            info->f_type = row.type;
+            std::memset(&info->f_fsid, 0, sizeof info->f_fsid);
+            std::memcpy(&info->f_fsid, &look->fsid, sizeof look->fsid);
+            return result;
+        };
+        // The loop devices a FUSE mount names as its source.
+        calls.stat = [&](const char* path, struct stat* info) {
+            const std::string name = path;
+            if (!name.starts_with("/dev/loop")) return ::stat(path, info);
+            *info = {};
+            info->st_mode = S_IFBLK | 0660;
+            info->st_rdev = makedev(7, unsigned(std::stoi(name.substr(9))));
+            return 0;
+        };
+        calls.readText = [&](const char* at) -> std::optional<std::string> {
+            const std::string name = at;
+            if (name == "/proc/self/mountinfo" && !look->mount.empty()) {
+                return "41 27 " + number(look->device) + " / /media/stick rw - " + look->mount +
+                       " rw\n";
+            }
+            const std::string source = look->mount.substr(look->mount.find(' ') + 1);
+            const std::string loop = "/dev/loop";
+            const dev_t block = major(look->device) != 0 ? look->device
+                                : source.starts_with(loop)
+                                    ? makedev(7, unsigned(std::stoi(source.substr(loop.size()))))
+                                    : dev_t(0);
+            if (name == "/run/udev/data/b" + number(block) && !look->serial.empty()) {
+                return "E:ID_FS_TYPE=" + std::string(row.type == fuse ? "exfat" : "vfat") +
+                       "\nE:ID_FS_UUID=" + look->serial + "\n";
+            }
+            return std::nullopt;
+        };
+        const FileOps ops = posixFileOps(calls);
+        const auto loaded = loadState(file, ops);
+        REQUIRE(loaded.ok());
+        look = &row.save;
+        const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value(), ops);
+        REQUIRE(saved.ok());
+        CHECK(saved.value().drift == row.drift);
+        CHECK(readFile(file) == makeState(9000, row.drift == Drift::none
+                                                    ? Values{1, 2, 3, 4, 5}
+                                                    : Values{12, 5, 0, 128, 64}));
+    }
+}
+
 // A path through a symbolic link is judged by the file it leads to: a link
 // made to lead elsewhere while the file was loaded leads to another file, and
 // Write Anyway asks again when it is made to lead elsewhere once more.

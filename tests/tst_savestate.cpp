@@ -518,9 +518,14 @@ TEST_CASE("save compares the stamp and the bytes") {
         bool writeOnly;   // the file may be written but not read
         Drift drift;
         std::uint64_t identity = 0;  // of the file system at Load; 0: none
+        bool nameless = false;       // where numbers are made up, the volume tells no name
     };
     const FileStamp another{0, 1}, anotherDevice{1, 0}, both{1, 1};
+    // Another stick mounted at the same place, where numbers are made up.
+    FileStamp anotherStick = another, anotherStickSameNumber;
+    anotherStick.volumeName = anotherStickSameNumber.volumeName = " (another)";
     const FileStamp anotherFileSystem{1, 0, 0, 0, Numbering::kept, 0, false, "", 1};
+    const FileStamp anotherDisk{0, 0, 0, 0, Numbering::kept, 0, false, "", 1};
     using enum Numbers;
     using enum Link;
     std::vector<Row> rows{
@@ -541,6 +546,17 @@ TEST_CASE("save compares the stamp and the bytes") {
         // comes back: the same file unless a link shows another; a change in
         // it is a change.
         {"another number, numbers made up", another, madeUp, same, -1, false, Drift::none},
+        // The volume's serial, device or source tells another stick at the
+        // same place, whatever the made-up numbers say; where the volume
+        // tells nothing, another number is asked about as where nothing tells.
+        {"another volume, numbers made up", anotherStick, madeUp, same, -1, false, Drift::replaced},
+        {"another volume, the same number made up", anotherStickSameNumber, madeUp, same, -1, false,
+         Drift::replaced},
+        {"another number, a nameless volume", another, madeUp, same, -1, false, Drift::renumbered,
+         0, true},
+        {"another number and time, a nameless volume", {0, 1, 0, 1}, madeUp, same, -1, false,
+         Drift::replaced, 0, true},
+        {"the same number, a nameless volume", {}, madeUp, same, -1, false, Drift::none, 0, true},
         {"another device and number, numbers made up", both, madeUp, same, -1, false, Drift::none},
         {"another number, bytes unreadable, numbers made up", another, madeUp, same, -1, true,
          Drift::none},
@@ -600,6 +616,9 @@ TEST_CASE("save compares the stamp and the bytes") {
          Drift::replaced, 7},
         {"another device and file system", anotherFileSystem, stable, same, -1, false,
          Drift::replaced, 7},
+        // Another disk at the same device, its file under the same number.
+        {"the same device and number, another file system", anotherDisk, stable, same, -1, false,
+         Drift::replaced, 7},
         // A FUSE file system that does not say how it numbers its files:
         // another number alone may or may not be another file; anything more is.
         {"nothing, numbering unknown", {}, unknown, same, -1, false, Drift::none},
@@ -641,6 +660,8 @@ TEST_CASE("save compares the stamp and the bytes") {
                                  : row.numbers == unknown ? Numbering::unknown
                                                           : Numbering::kept;
         loaded.stamp.fileSystem = row.identity;
+        const std::string volume = row.nameless ? "" : "serial 3A5F-0C21";
+        if (row.numbers == madeUp) loaded.stamp.volumeName = volume;
         if (row.field >= 0) {
             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
             f.seekp(kFields[std::size_t(row.field)].offset());
@@ -660,6 +681,7 @@ TEST_CASE("save compares the stamp and the bytes") {
                          : row.numbers == unknown ? Numbering::unknown
                                                   : Numbering::madeUp;
         seen.fileSystem += row.shift.fileSystem;
+        seen.volumeName = seen.numbering == Numbering::madeUp ? volume + row.shift.volumeName : "";
         seen.links += row.link == linkCount;
         if (row.link == elsewhere) seen.target += "/elsewhere";
         ops.info = [&, real = ops.info](FileHandle handle) -> Result<FileInfo> {
@@ -1151,6 +1173,77 @@ TEST_CASE("the session: a file changed since Load is asked about, and asked agai
     CHECK(saved.result == Saving::Result::saved);
     CHECK(questions.size() == 2);
     CHECK(readFile(file) == fixtures::withValues(again, Values{12, 9, 0, 128, 64}));
+}
+
+// A Save that fails midway may already have changed the file (a short file
+// grown before the disk was found full, or some fields written): the next
+// Save takes that change for its own and asks nothing, while another
+// program's change after it is still asked about.
+TEST_CASE("the session: what a failed Save changed is its own") {
+    TempDir dir;
+    const fs::path file = dir / "failed.st0";
+    struct Row {
+        const char* name;
+        std::size_t size;   // of the file loaded
+        const char* fails;  // the operation that fails, after it did its work
+    };
+    const Row rows[] = {
+        {"a short file grown, then the disk full", 100, "reserve"},
+        {"two fields written, then the disk full", 9000, "writeByte"},
+        {"all written, then the flush failed", 9000, "flush"},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const Bytes before = makeState(row.size, Values{});
+        REQUIRE(writeFile(file, before));
+        fs::last_write_time(file, fs::file_time_type(std::chrono::seconds(1'700'000'000)));
+        bool failing = true;
+        int writes = 0;
+        FileOps ops = FileOps::system();
+        const auto fault = [&](std::optional<Error> done) -> std::optional<Error> {
+            if (done || !failing) return done;
+            return Error{kErrDiskFull, "No space left on device"};
+        };
+        ops.reserve = [&, real = ops.reserve](FileHandle handle, std::int64_t current,
+                                              std::int64_t size) {
+            const auto done = real(handle, current, size);
+            return std::string(row.fails) == "reserve" ? fault(done) : done;
+        };
+        ops.writeByte = [&, real = ops.writeByte](FileHandle handle, std::int64_t offset,
+                                                  std::uint8_t byte) -> std::optional<Error> {
+            if (std::string(row.fails) == "writeByte" && failing && ++writes > 2) return fault({});
+            return real(handle, offset, byte);
+        };
+        ops.flush = [&, real = ops.flush](FileHandle handle) {
+            const auto done = real(handle);
+            return std::string(row.fails) == "flush" ? fault(done) : done;
+        };
+        Session session(ops);
+        REQUIRE(session.load(file).values);
+        int asked = 0;
+        const auto cancel = [&](const std::string&) {
+            ++asked;
+            return false;
+        };
+        const Entries entries{12, {"1", "2", "3", "4"}};
+        CHECK(session.save(entries, cancel).result == Saving::Result::failed);
+        failing = false;
+        CHECK(session.save(entries, cancel).result == Saving::Result::saved);
+        CHECK(asked == 0);
+        CHECK(readFile(file) == fixtures::withValues(before, {12, 1, 2, 3, 4}));
+
+        // Another program's change after a failed Save is still asked about.
+        failing = true;
+        writes = 0;
+        CHECK(session.save({13, {"5", "6", "7", "8"}}, cancel).result == Saving::Result::failed);
+        Bytes changed = readFile(file);
+        changed[0] ^= 1;
+        REQUIRE(writeFile(file, changed));
+        failing = false;
+        CHECK(session.save(entries, cancel).result == Saving::Result::cancelled);
+        CHECK(asked == 1);
+        CHECK(readFile(file) == changed);
+    }
 }
 
 TEST_CASE("the session: no Load while a Save asks, and errors told") {
