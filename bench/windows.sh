@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows editor's size and start-up. Prints the sizes of
-# quorvane-editor.exe, quorvane-state.exe, the zip and the installer, and,
+# quorvane-editor.exe, quorvane-state.exe, the zip and the package, and,
 # under Wine on a virtual display, the median time from launch to the shown
 # window of the editor and of a bare native window with the same controls
 # (bench/bare_window_win.cpp), started in turn RUNS times each (11 by
@@ -30,7 +30,7 @@ bare="$BUILD/bench/bare-window.exe"
 size() { stat -c %s "$1"; }
 printf '%-32s %10s bytes\n' quorvane-editor.exe "$(size "$editor")"
 printf '%-32s %10s bytes\n' quorvane-state.exe "$(size "$BUILD/cli/quorvane-state.exe")"
-for package in "$BUILD"/quorvane-editor-*-win64.zip "$BUILD"/quorvane-editor-*-win64.exe; do
+for package in "$BUILD"/quorvane-editor-*-win64.zip "$BUILD"/quorvane-editor-*-win64.msi; do
     [ -f "$package" ] && printf '%-32s %10s bytes\n' "$(basename "$package")" "$(size "$package")"
 done
 printf '%-32s %10s bytes\n' bare-window.exe "$(size "$bare")"

@@ -1,11 +1,9 @@
-# Windows: a portable zip (unzip and run) and an installer, made by NSIS from
-# our own template (NSIS.template.in here): for the current user by default,
-# for all users as the other choice, and an upgrade that replaces the copy
-# already installed where it is.
+# Windows: a portable zip (unzip and run), made by CPack, and a Windows
+# Installer package (quorvane-editor.wxs here), made by `cmake --build . --target msi`
+# with Debian's wixl: the system installs, upgrades, repairs and removes it.
 set(CPACK_PACKAGE_NAME quorvane-editor)
 set(CPACK_PACKAGE_VENDOR "Quorvane Save State Editor developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the level, lives, shots and position in Quorvane save states")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 install(TARGETS quorvane-editor quorvane-state RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
@@ -19,28 +17,22 @@ install(CODE "
                 COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
     endif()")
-
-set(CPACK_GENERATOR "ZIP;NSIS")
-list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})  # NSIS.template.in
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "Quorvane Save State Editor")
-set(CPACK_NSIS_DISPLAY_NAME "Quorvane Save State Editor")
-set(CPACK_NSIS_PACKAGE_NAME "Quorvane Save State Editor")
-set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/quorvane.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/quorvane.ico)
-# The pages' pictures, drawn for 144 dpi: sharp at 150 %, shrunk below.
-set(CPACK_NSIS_QUORVANE_SIDE_BITMAP ${PROJECT_SOURCE_DIR}/resources/installer-side.bmp)
-set(CPACK_NSIS_QUORVANE_HEADER_BITMAP ${PROJECT_SOURCE_DIR}/resources/installer-header.bmp)
-# Where Apps & features links to: the address the About window shows.
-set(CPACK_NSIS_URL_INFO_ABOUT "https://quorvane.example.org")
-# One key for every version, so that a new version finds and replaces the old.
-set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY quorvane-editor)
-# A 64-bit installer for 64-bit programs. It keeps no file times, so that the
-# same programs give the same installer; the installed files take the time of
-# their installation.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode
-SetDateSave off")
-# Read by cpack itself: signs the uninstaller and the installer when the
-# release is signed.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-sign.cmake)
-set(CPACK_QUORVANE_SIGN_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/sign-file.sh)
+set(CPACK_GENERATOR "ZIP")
 include(CPack)
+
+# The package carries the release's time (SOURCE_DATE_EPOCH, which
+# build-windows.sh sets), so that the same source gives the same bytes.
+set(msi ${CMAKE_BINARY_DIR}/quorvane-editor-${PROJECT_VERSION}-win64.msi)
+add_custom_command(OUTPUT ${msi}
+    COMMAND ${CMAKE_COMMAND}
+            -DOUTPUT=${msi} -DVERSION=${PROJECT_VERSION}
+            -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/quorvane-editor.wxs
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/msi
+            -DEDITOR=$<TARGET_FILE:quorvane-editor> -DSTATE=$<TARGET_FILE:quorvane-state>
+            -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DICON=${PROJECT_SOURCE_DIR}/resources/quorvane.ico
+            -DSIGN=${PROJECT_SOURCE_DIR}/scripts/sign-file.sh
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/msi.cmake
+    DEPENDS quorvane-editor quorvane-state quorvane-editor.wxs msi.cmake
+            ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/resources/quorvane.ico
+    VERBATIM)
+add_custom_target(msi DEPENDS ${msi})

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds quorvane-editor.exe and quorvane-state.exe for 64-bit Windows on
 # Debian 12 with MinGW-w64, runs the whole test suite under Wine, makes the
-# zip and the installer, and has the installer tried as people use it
-# (tests/installer.sh). The editor's windows are the Windows API's own: no
-# toolkit is built first, and nothing is kept outside the clone.
+# zip and the Windows Installer package (with Debian's wixl), and has the
+# package read and used as people use it (tests/windows-package.sh). The
+# editor's windows are the Windows API's own: no toolkit is built first, and
+# nothing is kept outside the clone.
 source "$(dirname "$0")/common.sh"
 
 PACKAGES=(
     cmake ninja-build dpkg-dev xz-utils
     libcli11-dev nlohmann-json3-dev doctest-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 nsis zip fonts-liberation xvfb xauth xdotool x11-apps inotify-tools osslsigncode openssl
+    wine wine64 zip fonts-liberation xvfb xauth xdotool x11-apps inotify-tools osslsigncode openssl
+    wixl msitools faketime
 )
 
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
@@ -40,7 +42,7 @@ make_wine_prefix() {
     wineserver --wait
 }
 
-# A virtual display of our own for the tests and the installer check, with
+# A virtual display of our own for the tests and the package check, with
 # room for both windows; it goes when the script ends, after the Wine
 # programs still holding it.
 start_display() {
@@ -86,7 +88,7 @@ run_tests() {
 }
 
 install_packages "${PACKAGES[@]}"
-# The zip and the installer carry the release's time, not the build's.
+# The zip and the package carry the release's time, not the build's.
 SOURCE_DATE_EPOCH="$(source_date_epoch)"
 export SOURCE_DATE_EPOCH
 VERSION="$(sed -n 's/^project(quorvane-editor VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
@@ -95,6 +97,7 @@ DISPLAY_STARTED=1
 start_display
 run_tests
 (cd "$BUILD" && cpack)
-# Last, the installer as people use it (tests/installer.sh).
-bash "$ROOT/tests/installer.sh" "$(ls "$BUILD"/quorvane-editor-*-win64.exe)" "$VERSION"
+cmake --build "$BUILD" --target msi
+# Last, the package as people use it (tests/windows-package.sh).
+bash "$ROOT/tests/windows-package.sh" "$BUILD/quorvane-editor-$VERSION-win64.msi" "$BUILD"
 ls -l "$BUILD"/app/quorvane-editor.exe "$BUILD"/cli/quorvane-state.exe "$BUILD"/quorvane-editor-*-win64.*

@@ -2,12 +2,12 @@
 # Makes every release artefact of this tree into release/ (or --out DIR): the
 # Debian source package and the binary packages, built in a clean Debian 12
 # and tested there (scripts/build-deb.sh --clean), the Windows zip and
-# installer (scripts/build-windows.sh), and the page (scripts/build-web.sh),
+# Windows Installer package (scripts/build-windows.sh), and the page (scripts/build-web.sh),
 # with SHA256SUMS beside them. Every artefact carries the time of the newest
 # debian/changelog entry, so the same commit gives the same files wherever and
 # whenever it is built.
 #
-# With --sign CERT.p12 the Windows programs, the uninstaller and the installer
+# With --sign CERT.p12 the Windows programs and the Windows Installer package
 # are signed with Authenticode (SHA-256): the certificate's password comes
 # from --password-file FILE, else from QUORVANE_SIGN_PASSWORD, else it is asked
 # for; never from the command line. --timestamp URL adds a time stamp from
@@ -67,7 +67,7 @@ fi
 # What a build records of its own machine and time is not an artefact.
 rm -f "$OUT"/*.buildinfo "$OUT"/*.changes
 "$ROOT/scripts/build-windows.sh"
-cp "$ROOT"/build-windows/quorvane-editor-*-win64.zip "$ROOT"/build-windows/quorvane-editor-*-win64.exe "$OUT/"
+cp "$ROOT"/build-windows/quorvane-editor-*-win64.zip "$ROOT"/build-windows/quorvane-editor-*-win64.msi "$OUT/"
 "$ROOT/scripts/build-web.sh"
 cp "$ROOT/build-web/quorvane-editor.html" "$OUT/"
 (cd "$OUT" && sha256sum -- * >SHA256SUMS && cat SHA256SUMS)

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Signs one Windows program in place with Authenticode (SHA-256), for
+# Signs one Windows program or Windows Installer package in place with Authenticode (SHA-256), for
 # release.sh --sign: the certificate and its key come from the PKCS#12 file
 # QUORVANE_SIGN_CERT, its password from the file QUORVANE_SIGN_PASSWORD_FILE
 # (never from a command line), a time stamp from QUORVANE_SIGN_TIMESTAMP
-# where one is given. Called for the two programs, and by makensis for the
-# uninstaller inside the installer and for the installer itself.
+# where one is given. Called for the two programs, in the zip and in the
+# package, and for the package itself.
 set -euo pipefail
-[ $# -eq 1 ] || { echo "usage: $0 PROGRAM.exe" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 PROGRAM.exe|PACKAGE.msi" >&2; exit 2; }
 : "${QUORVANE_SIGN_CERT:?the PKCS#12 file to sign with}"
 : "${QUORVANE_SIGN_PASSWORD_FILE:?a file with its password}"
 file="$1"
