@@ -17,8 +17,10 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        // Before a level is chosen the list has no value, not the value 0.
         if (type == QAccessible::ValueInterface) {
-            return static_cast<QAccessibleValueInterface*>(this);
+            return list()->currentIndex() < 0 ? nullptr
+                                              : static_cast<QAccessibleValueInterface*>(this);
         }
         return QAccessibleWidget::interface_cast(type);
     }

@@ -18,7 +18,7 @@ try:
     import gi
 
     gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
+    from gi.repository import Atspi, GLib
 except (ImportError, ValueError):
     sys.exit("accessibility: python3-gi and gir1.2-atspi-2.0 are missing; the test command "
              "installs them")
@@ -59,11 +59,16 @@ def descendants(node):
 
 
 def application(name):
+    """The running application of that name; one that has just ended, still
+    listed a moment, is not it."""
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
-        if app is not None and app.get_name() == name:
-            return app
+        try:
+            if app is not None and app.get_name() == name:
+                return app
+        except GLib.Error:
+            continue
     return None
 
 
@@ -128,7 +133,21 @@ def main():
         # A level chosen, by the keyboard or by a screen reader, is read anew.
         Atspi.Value.set_current_value(level, 30)
         wait_for("the level chosen", lambda: text_of(level) == "30")
-        print("accessibility: the level list reads 'Next Level, 30'; every box its name and number")
+        first = programs.pop()
+        first.terminate()
+        first.wait()
+
+        # Before any Load the list has no level: no value, no text.
+        programs.append(subprocess.Popen([editor], env=env))
+        app = wait_for("the editor without a file", lambda: application("quorvane-editor"))
+        level = wait_for("the level list", lambda: next(
+            (n for n in descendants(app) if n.get_role() == Atspi.Role.COMBO_BOX), None))
+        if "Value" in level.get_interfaces() or text_of(level):
+            fail("before any Load the level list reads %r, value %s" % (
+                text_of(level), "Value" in level.get_interfaces() and
+                Atspi.Value.get_current_value(level)))
+        print("accessibility: the level list reads 'Next Level, 30'; every box its name and "
+              "number; before a Load, no level")
     finally:
         for program in reversed(programs):
             program.terminate()
