@@ -100,20 +100,22 @@ snapshot() {
     (
         cd "$WINEPREFIX"
         find drive_c -path drive_c/windows -prune -o -print | LC_ALL=C sort
+        # Each value with its key, in an order of its own: Wine files a key
+        # read from disk where it sorts it once it writes the hive again.
         for hive in system.reg user.reg userdef.reg; do
             awk -v hive="$hive" '
                 /^#time=/ || /^"DriverDateData"=/ { next }
                 /^\[/ {
-                    sub(/\] [0-9]+$/, "]")
-                    skip = $0 ~ /^\[(System|Hardware)\\\\/ || $0 ~ /NetworkCards/
-                    pending = ($0 ~ /\\\\Installer\\\\/) ? $0 : ""
-                    if (!skip && pending == "") print hive ": " $0
+                    key = $0
+                    sub(/\] [0-9]+$/, "]", key)
+                    skip = key ~ /^\[(System|Hardware)\\\\/ || key ~ /NetworkCards/
+                    # The keys Windows Installer files products under count only with a value.
+                    if (!skip && key !~ /\\\\Installer\\\\/) print hive ": " key
                     next
                 }
                 skip || $0 == "" { next }
-                pending != "" { print hive ": " pending; pending = "" }
-                { print hive ": " $0 }' "$hive"
-        done
+                { print hive ": " key " " $0 }' "$hive"
+        done | LC_ALL=C sort
     ) >"$1"
 }
 same_as() {
@@ -129,16 +131,34 @@ msiexec() {
 # (A Linux exit status keeps the low 8 bits of Windows' code: 1603 is 67.)
 expect() { [ "$CODE" = "$(($1 % 256))" ] || fail "msiexec ended with $CODE, not $1 (mod 256)"; }
 
+# The values under a registry key, as Wine keeps them in its hive files once
+# its server has ended (no Wine program is started to read them: one fails
+# to start now and then), each as NAME<tab>TEXT; the key's own value is "@".
+# KEY is a regular expression for the key's path in the hive.
+values_under() {
+    wineserver -w
+    KEY="$1" awk '
+        /^\[/ { path = $0; sub(/^\[/, "", path); sub(/\]( [0-9]+)?$/, "", path)
+                gsub(/\\\\/, "\\", path); inside = path ~ ("^" ENVIRON["KEY"] "$"); next }
+        inside && /^(@|")/ {
+            name = $0; sub(/=.*/, "", name); gsub(/"/, "", name)
+            text = $0; sub(/^[^=]*=/, "", text)
+            if (text ~ /^"/) { sub(/^"/, "", text); sub(/"$/, "", text) }
+            gsub(/\\"/, "\"", text); gsub(/\\\\/, "\\", text)
+            print path "\t" name "\t" text
+        }' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg"
+}
+
 # A value of the package's entry in Apps & features ("count": how many
 # entries it has).
 registered() {
-    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
-        tr -d '\r' | awk -v name="$1" '
-            function flush() { if (ours) { entries++; if (name in value) print value[name] } delete value }
-            /^HKEY_/ { flush(); ours = 0 }
-            /^    DisplayName / && $0 ~ /Quorvane Save State Editor$/ { ours = 1 }
-            /^    / { key = $1; sub(/^ *[^ ]+ +REG_[A-Z_]+ */, ""); value[key] = $0 }
-            END { flush(); if (name == "count") print entries + 0 }'
+    values_under 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\[^\\]*' | awk -F'\t' -v name="$1" '
+        $2 == "DisplayName" && $3 == "Quorvane Save State Editor" { ours[$1] = 1 }
+        { value[$1, $2] = $3 }
+        END {
+            for (key in ours) { entries++; if ((key, name) in value) print value[key, name] }
+            if (name == "count") print entries + 0
+        }'
 }
 unix_path() {
     local drive="${1:0:1}" rest="${1:2}"
@@ -146,16 +166,27 @@ unix_path() {
 }
 windows_path() { local path; path="$(realpath -m "$1")"; printf 'Z:%s\n' "${path//\//\\}"; }
 
-# The editor's window shows (a minute at most).
-editor_window() {
-    for _ in $(seq 240); do
-        xdotool search --onlyvisible --name '^Quorvane Save State Editor$' >/dev/null 2>&1 && return 0
-        sleep 0.25
+# Runs a Wine program that shows the editor's window, and waits for the
+# window (a minute at most). Now and then Wine's desktop process fails to
+# start, and no program can make a window (the editor then says so): that
+# start is tried again, three times at most, and said so.
+start_editor() {
+    for try in 1 2 3; do
+        : >"$WORK/editor.err"
+        wine "$@" 2>"$WORK/editor.err" &
+        for _ in $(seq 240); do
+            xdotool search --onlyvisible --name '^Quorvane Save State Editor$' >/dev/null 2>&1 && return 0
+            grep -q 'cannot make its window' "$WORK/editor.err" && break
+            sleep 0.25
+        done
+        grep -q 'cannot make its window' "$WORK/editor.err" || fail "the editor's window did not appear"
+        echo "package: $STEP: Wine could not make the editor's window (try $try of 3)" >&2
+        close_editor
     done
-    fail "the editor's window did not appear"
+    fail "Wine could not make the editor's window"
 }
 close_editor() {
-    wine taskkill /im quorvane-editor.exe >/dev/null 2>&1 || true
+    pkill -f 'quorvane-editor\.exe' || true
     for _ in $(seq 240); do
         xdotool search --onlyvisible --name '^Quorvane Save State Editor$' >/dev/null 2>&1 || return 0
         sleep 0.25
@@ -182,22 +213,21 @@ check_starts() {
     local menu='C:\users\root\AppData\Roaming\Microsoft\Windows\Start Menu\Programs'
     [ -f "$(unix_path "$menu")/Quorvane Save State Editor.lnk" ] ||
         menu='C:\ProgramData\Microsoft\Windows\Start Menu\Programs'
-    wine start "$menu\\Quorvane Save State Editor.lnk"
-    editor_window
+    start_editor start /wait "$menu\\Quorvane Save State Editor.lnk"
     close_editor
 
     STEP="$1: Open with on a .st3"
     local command args file="$WORK/slot.st3"
     head -c 9000 /dev/zero >"$file"
-    command="$(wine reg query 'HKCR\QuorvaneEditor.SaveState\shell\open\command' /ve | tr -d '\r' |
-        sed -n 's/^ *(Default) *REG_SZ *//p')"
+    command="$(values_under 'Software\\Classes\\QuorvaneEditor\.SaveState\\shell\\open\\command' |
+        awk -F'\t' '$2 == "@" { print $3 }')"
+    [ -n "$command" ] || fail "no open command registered"
     eval "args=($command)"
     inotifywait -e close_nowrite -t 120 "$file" >/dev/null 2>"$WORK/watch" &
     local watch=$!
     until grep -q 'Watches established' "$WORK/watch"; do sleep 0.1; done
-    wine "${args[0]}" "${args[1]/\%1/$(windows_path "$file")}" &
+    start_editor "${args[0]}" "${args[1]/\%1/$(windows_path "$file")}"
     wait "$watch" || fail "the editor did not read the save state"
-    editor_window
     close_editor
     wait
 }
@@ -289,8 +319,9 @@ expect 0
 same_as "$WORK/fresh"
 
 STEP="a copy of the earlier installer"
-wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\quorvane-editor' \
-    /v UninstallString /d '"C:\Games\Quorvane\Uninstall.exe"' /f >/dev/null
+wineserver -w
+printf '%s\n' '' '[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\quorvane-editor] 1700000000' \
+    '"UninstallString"="\"C:\\Games\\Quorvane\\Uninstall.exe\""' >>"$WINEPREFIX/user.reg"
 snapshot "$WORK/earlier"
 msiexec /i "$PACKAGE" /qn
 expect 1603
