@@ -38,8 +38,15 @@ public:
     TypedLengthValidator(int maxLength, QObject* parent)
         : QValidator(parent), maxLength_(maxLength) {}
 
-    State validate(QString& input, int&) const override {
-        return input.size() > maxLength_ ? Invalid : Acceptable;
+    // The core's rule for what a box takes: line ends dropped, and nothing
+    // beyond the limit.
+    State validate(QString& input, int& position) const override {
+        const auto taken = quorvane::entered({}, input.toStdString(), {}, maxLength_);
+        if (!taken) return Invalid;
+        position -= int(input.left(position).count(QLatin1Char('\n')) +
+                        input.left(position).count(QLatin1Char('\r')));
+        input = QString::fromStdString(*taken);
+        return Acceptable;
     }
 
 private:

@@ -155,6 +155,25 @@ std::optional<std::string> positionClamp(std::string_view text, std::int16_t max
     return replacement;
 }
 
+std::optional<std::string> entered(std::string_view before, std::string_view text,
+                                   std::string_view after, int maxTyped) {
+    std::string result(before);
+    for (const char c : text) {
+        if (c != '\r' && c != '\n') result += c;
+    }
+    result += after;
+    // UTF-16 units: one for each character, two for one beyond U+FFFF (a
+    // four-byte sequence in UTF-8); continuation bytes count none.
+    std::size_t units = 0;
+    for (const char c : result) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
+    }
+    if (units > std::size_t(maxTyped)) return std::nullopt;
+    return result;
+}
+
 Result<Values> valuesFromEntries(const Entries& entries) {
     Values values{};
     const auto level = byteFromIndex(entries.levelIndex);

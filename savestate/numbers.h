@@ -30,6 +30,15 @@ Result<std::uint8_t> byteFromIndex(int index);
 // within 0..maxVal ("255" above, "0" below), or nothing when it may stay.
 std::optional<std::string> positionClamp(std::string_view text, std::int16_t maxVal);
 
+// What a box with the typing limit `maxTyped` holds once `text` is typed,
+// pasted or dropped into it in place of its selection, between `before` and
+// `after`: the text loses its line ends (a box holds one line), and nothing
+// is taken when the box would then hold more than its limit, counted as
+// the windows count (UTF-16 units). Every window asks this for every way
+// text gets into a box.
+std::optional<std::string> entered(std::string_view before, std::string_view text,
+                                   std::string_view after, int maxTyped);
+
 // What the window holds for the five fields: the level list's index and the
 // texts of the four boxes (Lives, Shots, Up/Down, Left/Right).
 struct Entries {

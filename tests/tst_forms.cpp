@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -98,6 +99,10 @@ private slots:
     void menus();
     void typedLengthLimit_data();
     void typedLengthLimit();
+    void pasteRule_data();
+    void pasteRule();
+    void levelTyping_data();
+    void levelTyping();
     void altChordsTypeNothing_data();
     void altChordsTypeNothing();
 
@@ -388,6 +393,53 @@ void TestForms::typedLengthLimit() {
     edit->clear();
     edit->insert(typed);
     QCOMPARE(edit->text(), QString());
+}
+
+void TestForms::pasteRule_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    for (const auto& row : windowcases::kPastes) {
+        QTest::addRow("%s: %s + %s", std::string(row.box).c_str(), std::string(row.before).c_str(),
+                      qtext(row.pasted).toUtf8().toPercentEncoding().constData())
+            << qtext(row.box) << qtext(row.before) << qtext(row.pasted) << qtext(row.after);
+    }
+}
+
+// Every paste follows the core's rule: line ends go, and a paste that would
+// go beyond the limit is refused whole.
+void TestForms::pasteRule() {
+    QFETCH(QString, name);
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QLineEdit* edit = box(name.toLatin1().constData());
+    edit->setText(before);
+    edit->setFocus();
+    edit->end(false);
+    QApplication::clipboard()->setText(pasted);
+    edit->paste();
+    QCOMPARE(edit->text(), after);
+}
+
+void TestForms::levelTyping_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("level");
+    for (const auto& row : windowcases::kLevelTyping) {
+        QTest::newRow(std::string(row.typed).c_str()) << qtext(row.typed) << row.level;
+    }
+}
+
+// Digits typed into the level list in quick succession find the level by
+// its number.
+void TestForms::levelTyping() {
+    QFETCH(QString, typed);
+    QFETCH(int, level);
+    auto* list = child<QComboBox>("cmbLevel");
+    list->setFocus();
+    QTest::keyClicks(list, typed);
+    QCOMPARE(list->currentIndex(), level);
 }
 
 void TestForms::altChordsTypeNothing_data() {

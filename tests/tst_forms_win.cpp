@@ -393,6 +393,70 @@ TEST_CASE("typing stops at each box's limit, and a paste beyond it is refused wh
     }
 }
 
+// The clipboard holding `text`, as another program leaves it.
+void setClipboard(HWND owner, const std::wstring& text) {
+    REQUIRE(OpenClipboard(owner));
+    EmptyClipboard();
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+TEST_CASE("every paste follows one rule: line ends go, beyond the limit nothing") {
+    for (const char* way : {"WM_PASTE", "Shift+Insert"}) {
+        for (const auto& row : windowcases::kPastes) {
+            CAPTURE(way);
+            CAPTURE(row.box);
+            CAPTURE(row.pasted);
+            Window w;
+            const HWND box = w.box(row.box);
+            w.set(row.box, row.before);
+            SetFocus(box);
+            const auto end = WPARAM(GetWindowTextLengthW(box));
+            SendMessageW(box, EM_SETSEL, end, LPARAM(end));
+            setClipboard(w.window(), wide(row.pasted));
+            if (std::string_view(way) == "WM_PASTE") {
+                SendMessageW(box, WM_PASTE, 0, 0);
+            } else {
+                BYTE keys[256] = {};
+                GetKeyboardState(keys);
+                keys[VK_SHIFT] = 0x80;
+                SetKeyboardState(keys);
+                SendMessageW(box, WM_KEYDOWN, VK_INSERT, 1);
+                SendMessageW(box, WM_KEYUP, VK_INSERT, 1 | (3u << 30));
+                keys[VK_SHIFT] = 0;
+                SetKeyboardState(keys);
+            }
+            CHECK(narrow(textOf(box)) == row.after);
+        }
+    }
+}
+
+TEST_CASE("digits typed into the level list find the level by its number") {
+    for (const auto& row : windowcases::kLevelTyping) {
+        CAPTURE(row.typed);
+        Window w;
+        w.type(w.control("cmbLevel"), row.typed);
+        CHECK(SendMessageW(w.control("cmbLevel"), CB_GETCURSEL, 0, 0) == row.level);
+    }
+}
+
+TEST_CASE("the level list drops down twelve entries") {
+    Window w;
+    const HWND list = w.control("cmbLevel");
+    SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    REQUIRE(GetComboBoxInfo(list, &info));
+    RECT inside{};
+    GetClientRect(info.hwndList, &inside);
+    const auto entry = LONG(SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
+    CHECK(inside.bottom / entry == 12);
+    SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 TEST_CASE("Load shows the stored values and enables Save") {
     for (const auto& row : windowcases::kLoadShows) {
         CAPTURE(row.label);

@@ -258,6 +258,20 @@ TEST_CASE("the byte conversion from a list index") {
     }
 }
 
+// What a box takes, however the text comes: counted in UTF-16 units, as the
+// windows count, line ends dropped, and nothing beyond the limit.
+TEST_CASE("what a box takes") {
+    const std::string smile = "\xF0\x9F\x98\x80";  // beyond U+FFFF: two units
+    CHECK(entered("1", "9", "", 2) == "19");
+    CHECK(entered("1", "9", "2", 3) == "192");
+    CHECK(!entered("1", "99", "", 2));
+    CHECK(entered("", "5\r\n", "", 2) == "5");
+    CHECK(entered("", "\r\n", "7", 1) == "7");
+    CHECK(entered("", "\xC3\xA9\xC3\xA9", "", 2) == "\xC3\xA9\xC3\xA9");
+    CHECK(entered("", smile, "", 2) == smile);
+    CHECK(!entered("a", smile, "", 2));
+}
+
 TEST_CASE("the position clamp below a bound under zero") {
     // The second step reads the first step's text again.
     CHECK(positionClamp("5", -3) == std::optional<std::string>("0"));

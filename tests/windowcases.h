@@ -84,6 +84,29 @@ inline constexpr Typed kTypingLimits[] = {{"txtLives", "123", "12"},
                                           {"txtUpDown", "1234", "123"},
                                           {"txtLeftRight", "2001", "200"}};
 
+// Pasted at the end of a box holding `before`: what it holds afterwards.
+// Line ends go; a paste that would go beyond the limit is refused whole.
+struct Pasted {
+    std::string_view box;
+    std::string_view before;
+    std::string_view pasted;
+    std::string_view after;
+};
+inline constexpr Pasted kPastes[] = {
+    {"txtLives", "1", "99", "1"},          {"txtLives", "", "99", "99"},
+    {"txtLives", "", "5\r\n", "5"},      {"txtLives", "", "5\n", "5"},
+    {"txtShots", "", "7\r\n8", "78"},    {"txtShots", "", "123", ""},
+    {"txtUpDown", "1", "2\r\n", "12"},   {"txtUpDown", "12", "34", "12"},
+    {"txtLeftRight", "", "\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9"},
+};
+
+// Digits typed into the level list in quick succession: the level chosen.
+struct LevelTyped {
+    std::string_view typed;
+    int level;
+};
+inline constexpr LevelTyped kLevelTyping[] = {{"25", 25}, {"49", 49}, {"7", 7}, {"10", 10}, {"0", 0}};
+
 // A stored save state and what the four boxes show after its Load.
 struct Shows {
     std::string_view label;

@@ -6,6 +6,7 @@
 #include <oleacc.h>
 #include <shellapi.h>
 
+#include <climits>
 #include <utility>
 
 #include "aboutbox.h"
@@ -21,6 +22,9 @@ constexpr UINT kShown = WM_APP + 2;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;  // fixed single border
 constexpr wchar_t kClass[] = L"QuorvaneMainForm";
 constexpr int kListRows = 12;  // entries the level list shows dropped down
+// How long after one digit typed into the level list the next continues the
+// number ("2", "5": 25) rather than starting a new one.
+constexpr DWORD kTypeAhead = 1000;
 
 const std::wstring& title() {
     static const std::wstring text = design::wide(kForm.title);
@@ -146,6 +150,7 @@ void MainForm::createControls() {
         SendMessageW(box, EM_LIMITTEXT, WPARAM(quorvane::kFields[field].maxTyped), 0);
         SetWindowSubclass(box, boxProcedure, 1, DWORD_PTR(quorvane::kFields[field].maxTyped));
     }
+    SetWindowSubclass(cmbLevel, listProcedure, 1, DWORD_PTR(this));
 }
 
 // Places every control at its designed place at `dpi`, in the design's fonts.
@@ -161,10 +166,14 @@ void MainForm::placeControls(UINT dpi) {
         RECT place = design::placeOf(kForm, c, dpi);
         SendMessageW(controls_[i], WM_SETFONT, WPARAM(fonts_->of(c.look)), FALSE);
         if (c.kind == layout::Kind::list) {
-            // Its field as designed; the rest of its height is the dropped list.
+            // Its field as designed; the rest of its height is the dropped
+            // list, as many entries high as it shows, and its border.
             const int field = place.bottom - place.top;
             SendMessageW(controls_[i], CB_SETITEMHEIGHT, WPARAM(-1), field - 6);
-            place.bottom += field * kListRows;
+            // (Common controls 6 go by the entries it may show, 30 unless told.)
+            const int entry = int(SendMessageW(controls_[i], CB_GETITEMHEIGHT, 0, 0));
+            place.bottom += entry * kListRows + 2 * GetSystemMetrics(SM_CYBORDER);
+            SendMessageW(controls_[i], CB_SETMINVISIBLE, kListRows, 0);
         }
         SetWindowPos(controls_[i], nullptr, place.left, place.top, place.right - place.left,
                      place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -198,28 +207,76 @@ LRESULT CALLBACK MainForm::procedure(HWND window, UINT message, WPARAM wParam, L
     return form->handle(message, wParam, lParam);
 }
 
-// Typed or pasted, a box's text may be at most its limit long: a paste that
-// would make it longer is refused whole, as a typed character is.
+// What is pasted into a box (Ctrl+V, Shift+Insert, the context menu) goes
+// in as the core's rule says: without line ends, or not at all when the box
+// would hold more than its limit. Typing stops at the limit on its own.
 LRESULT CALLBACK MainForm::boxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
                                         UINT_PTR, DWORD_PTR limit) {
-    if (message == WM_PASTE && OpenClipboard(box)) {
-        std::size_t pasted = 0;
+    // Shift+Insert pastes as Ctrl+V does (some edit controls paste it
+    // without a WM_PASTE, past the rule).
+    if (message == WM_KEYDOWN && wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0 &&
+        GetKeyState(VK_CONTROL) >= 0) {
+        SendMessageW(box, WM_PASTE, 0, 0);
+        return 0;
+    }
+    if (message != WM_PASTE) return DefSubclassProc(box, message, wParam, lParam);
+    std::wstring pasted;
+    if (OpenClipboard(box)) {
         if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
             if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-                pasted = wcslen(text);
+                pasted = text;
                 GlobalUnlock(data);
             }
         }
         CloseClipboard();
-        DWORD from = 0, to = 0;
-        SendMessageW(box, EM_GETSEL, WPARAM(&from), LPARAM(&to));
-        const auto kept = std::size_t(GetWindowTextLengthW(box)) - (to - from);
-        if (kept + pasted > limit) {
-            MessageBeep(MB_OK);
-            return 0;
-        }
     }
-    return DefSubclassProc(box, message, wParam, lParam);
+    DWORD from = 0, to = 0;
+    SendMessageW(box, EM_GETSEL, WPARAM(&from), LPARAM(&to));
+    std::wstring now(std::size_t(GetWindowTextLengthW(box)), L'\0');
+    GetWindowTextW(box, now.data(), int(now.size() + 1));
+    const std::string inserted = design::narrow(pasted);
+    if (!quorvane::entered(design::narrow(now.substr(0, from)), inserted,
+                           design::narrow(now.substr(to)), int(limit))) {
+        MessageBeep(MB_OK);
+        return 0;
+    }
+    // In place of the selection and undoable, as a paste is.
+    const std::wstring oneLine = design::wide(*quorvane::entered({}, inserted, {}, INT_MAX));
+    SendMessageW(box, EM_REPLACESEL, TRUE, LPARAM(oneLine.c_str()));
+    return 0;
+}
+
+// Digits typed into the level list find the level by its number.
+LRESULT CALLBACK MainForm::listProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR form) {
+    if (message == WM_CHAR && wParam >= L'0' && wParam <= L'9') {
+        reinterpret_cast<MainForm*>(form)->levelTyped(wchar_t(wParam));
+        return 0;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// The level whose number begins with the digits typed in quick succession
+// ("2", "5": 25; "4", "9": 49), as a list finds an entry by the start of
+// its text; after a pause, or when no level begins so, the digit starts anew.
+void MainForm::levelTyped(wchar_t digit) {
+    const DWORD now = GetTickCount();
+    levelTyped_ = now - levelTypedAt_ <= kTypeAhead ? levelTyped_ + digit : std::wstring(1, digit);
+    levelTypedAt_ = now;
+    const auto find = [this] {
+        return SendMessageW(cmbLevel, CB_FINDSTRING, WPARAM(-1), LPARAM(levelTyped_.c_str()));
+    };
+    LRESULT found = find();
+    if (found == CB_ERR) {
+        levelTyped_.assign(1, digit);
+        found = find();
+    }
+    if (found == CB_ERR || found == SendMessageW(cmbLevel, CB_GETCURSEL, 0, 0)) return;
+    SendMessageW(cmbLevel, CB_SETCURSEL, WPARAM(found), 0);
+    // Told as a choice in the list is told: to a screen reader, and to the window.
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, cmbLevel, OBJID_CLIENT, CHILDID_SELF);
+    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(cmbLevel), CBN_SELCHANGE),
+                 LPARAM(cmbLevel));
 }
 
 LRESULT MainForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {

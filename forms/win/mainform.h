@@ -60,6 +60,8 @@ private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK boxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR, DWORD_PTR reference);
+    static LRESULT CALLBACK listProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR form);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void createControls();
@@ -82,6 +84,7 @@ private:
     std::string textOf(HWND box) const;
     void setText(HWND box, const std::string& text);
     void aboutClosed();
+    void levelTyped(wchar_t digit);
 
     Dialogs& dialogs_;
     quorvane::Session session_;  // the file loaded, and what Load and Save do with it
@@ -92,6 +95,8 @@ private:
     HWND window_ = nullptr;
     HMENU menu_ = nullptr;
     bool closed_ = false;  // closed while the About window stays open
+    std::wstring levelTyped_;  // the digits typed into the level list so far
+    DWORD levelTypedAt_ = 0;   // when the last of them was typed
 
     // The designed controls, in the order of the design table.
     std::array<HWND, layout::kMainControls.size()> controls_{};
