@@ -984,6 +984,31 @@ TEST_CASE("the system's dialogs answer the keyboard") {
         }, &place);
         CHECK(place.right - place.left < GetSystemMetrics(SM_CXSCREEN));
     }
+    SUBCASE("a message and a question show over the window, wherever it is") {
+        RECT screen{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+        RECT form{};
+        GetWindowRect(w.window(), &form);
+        // In the work area's lower right corner, away from its middle.
+        SetWindowPos(w.window(), nullptr, screen.right - (form.right - form.left),
+                     screen.bottom - (form.bottom - form.top), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetWindowRect(w.window(), &form);
+        const auto over = [&form](const RECT& dialog) {
+            const POINT middle{(dialog.left + dialog.right) / 2, (dialog.top + dialog.bottom) / 2};
+            return PtInRect(&form, middle) != FALSE;
+        };
+        RECT place{};
+        answered(L"Over", {VK_ESCAPE}, [&] {
+            system.showMessage(w.window(), Dialogs::Icon::information, L"Over", L"Text");
+            return 0;
+        }, &place);
+        CHECK(over(place));
+        answered(L"Over", {VK_ESCAPE}, [&] {
+            return system.confirm(w.window(), L"Over", L"The file changed.", L"&Write Anyway");
+        }, &place);
+        CHECK(over(place));
+    }
     SUBCASE("the Open dialog: its title, and Escape cancels") {
         const fs::path file = w.stateFile("start.st2", {});
         const std::wstring chosen = answered(L"Open a save state", {VK_ESCAPE}, [&] {

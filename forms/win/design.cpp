@@ -166,4 +166,20 @@ RECT placeOf(const layout::Window& window, const layout::Control& control, UINT 
     return {x, y, x + pixels(control.width, dpi), y + pixels(control.height, dpi)};
 }
 
+void placeOver(HWND window, HWND over) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(over, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT self{}, under{};
+    GetWindowRect(window, &self);
+    GetWindowRect(over, &under);
+    const LONG width = self.right - self.left, height = self.bottom - self.top;
+    const RECT& work = monitor.rcWork;
+    const LONG x = std::clamp((under.left + under.right - width) / 2, work.left,
+                              std::max(work.left, work.right - width));
+    const LONG y = std::clamp((under.top + under.bottom - height) / 2, work.top,
+                              std::max(work.top, work.bottom - height));
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace design

@@ -44,6 +44,10 @@ private:
     HFONT normal_, bold_, boldLarge_;
 };
 
+// Moves `window` to the middle of `over`, kept within the work area of the
+// monitor `over` is on.
+void placeOver(HWND window, HWND over);
+
 // Registers a window class of the program's: the dialogs' colour, the arrow,
 // and with `icon` the program's icon. False when Windows refused it.
 bool registerClass(const wchar_t* name, WNDPROC procedure, bool icon);

@@ -43,8 +43,24 @@ std::wstring SystemDialogs::openFile(HWND owner, const std::wstring& title,
 
 void SystemDialogs::showMessage(HWND owner, Icon icon, const std::wstring& title,
                                 const std::wstring& text) {
+    // A message box shows in the middle of the screen; this one shows over
+    // its window, moved there as it first becomes active.
+    static thread_local HWND over = nullptr;
+    over = owner;
+    const HHOOK hook = SetWindowsHookExW(
+        WH_CBT,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (code == HCBT_ACTIVATE && over) {
+                design::placeOver(HWND(wParam), over);
+                over = nullptr;
+            }
+            return CallNextHookEx(nullptr, code, wParam, lParam);
+        },
+        nullptr, GetCurrentThreadId());
     MessageBoxW(owner, wrappable(text).c_str(), title.c_str(),
                 MB_OK | (icon == Icon::warning ? MB_ICONWARNING : MB_ICONINFORMATION));
+    if (hook) UnhookWindowsHookEx(hook);
+    over = nullptr;
 }
 
 bool SystemDialogs::confirm(HWND owner, const std::wstring& title, const std::wstring& text,
