@@ -1009,6 +1009,36 @@ TEST_CASE("the system's dialogs answer the keyboard") {
         }, &place);
         CHECK(over(place));
     }
+    SUBCASE("the focus comes back where it was after a message, a question and a window switch") {
+        const HWND shots = w.box("txtShots");
+        SetFocus(shots);
+        answered(L"Message", {VK_RETURN}, [&] {
+            system.showMessage(w.window(), Dialogs::Icon::warning, L"Message", L"Text");
+            return 0;
+        });
+        pump(&w.form());
+        CHECK(GetFocus() == shots);
+        answered(L"Question", {VK_ESCAPE}, [&] {
+            return system.confirm(w.window(), L"Question", L"The file changed.", L"&Write Anyway");
+        });
+        pump(&w.form());
+        CHECK(GetFocus() == shots);
+        const HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW,
+                                           0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(other, SW_SHOW);
+        SetForegroundWindow(other);
+        SetActiveWindow(other);
+        pump(&w.form());
+        SetForegroundWindow(w.window());
+        SetActiveWindow(w.window());
+        pump(&w.form());
+        CHECK(GetFocus() == shots);
+        DestroyWindow(other);
+        // Typed now, a key goes into the box.
+        PostMessageW(GetFocus(), WM_CHAR, L'7', 1);
+        pump(&w.form());
+        CHECK(textOf(shots) == L"7");
+    }
     SUBCASE("the Open dialog: its title, and Escape cancels") {
         const fs::path file = w.stateFile("start.st2", {});
         const std::wstring chosen = answered(L"Open a save state", {VK_ESCAPE}, [&] {

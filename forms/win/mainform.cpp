@@ -305,6 +305,18 @@ LRESULT MainForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
+        case WM_ACTIVATE:
+            // As dialogs do: the focus kept while another window is active
+            // (a message, the Open dialog, About, another program) and given
+            // back, so that no key goes to the window itself.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus && IsChild(window_, focus)) focus_ = focus;
+            } else if (focus_ && IsWindow(focus_)) {
+                SetFocus(focus_);
+                return 0;
+            }
+            break;
         case WM_PAINT:
             paint();
             return 0;

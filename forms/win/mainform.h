@@ -95,6 +95,7 @@ private:
     HWND window_ = nullptr;
     HMENU menu_ = nullptr;
     bool closed_ = false;  // closed while the About window stays open
+    HWND focus_ = nullptr;     // the control focused when the window was last left
     std::wstring levelTyped_;  // the digits typed into the level list so far
     DWORD levelTypedAt_ = 0;   // when the last of them was typed
 
