@@ -62,13 +62,14 @@ function untilStarted(event) {
 }
 
 // What is typed or pasted may make the text at most the field's limit long;
-// anything longer is refused whole, as on the desktop.
+// anything longer is refused whole, as on the desktop. Line ends do not
+// count: a box holds one line, and the browser drops them.
 function limitTyping(event) {
     const field = { txtLives: 1, txtShots: 2, txtUpDown: 3, txtLeftRight: 4 }[event.target.id];
     if (field === undefined) return;
     if (event.inputType.startsWith('delete') || event.inputType.startsWith('history')) return;
     const box = event.target;
-    const added = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+    const added = (event.data ?? event.dataTransfer?.getData('text/plain') ?? '').replace(/[\r\n]/g, '');
     const kept = box.value.length - (box.selectionEnd - box.selectionStart);
     if (kept + added.length > fields[field].maxTyped) event.preventDefault();
 }

@@ -488,6 +488,10 @@ const tests = {
         assert.equal(await page.$eval('#txtLives', (e) => e.value), '');
         await session.send('Input.insertText', { text: '42' });
         assert.equal(await page.$eval('#txtLives', (e) => e.value), '42');
+        // Line ends do not count, as on the desktop.
+        await typeInto(page, 'txtLives', '');
+        await session.send('Input.insertText', { text: '5\r\n' });
+        assert.equal(await page.$eval('#txtLives', (e) => e.value), '5');
         await close(page);
     },
 
