@@ -710,7 +710,9 @@ const tests = {
         await loadThroughChooser(page, fixture('back.st0', makeState(9000, EXAMPLE)));
         await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
         await page.goto('about:blank');
-        await page.evaluate(() => history.back());
+        // Started once the evaluation has returned, so that the navigation
+        // cannot end it; then the page itself is waited for.
+        await page.evaluate(() => { setTimeout(() => history.back(), 0); });
         let back = false;
         for (let i = 0; i < 100 && !back; i++) {
             await pause(100);
