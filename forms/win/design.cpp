@@ -140,7 +140,9 @@ ControlClass classOf(const layout::Control& control) {
         case layout::Kind::frame:
             return {L"BUTTON", child | BS_GROUPBOX, 0};
         case layout::Kind::label:
-            return {L"STATIC", child | SS_LEFT | SS_NOPREFIX, 0};
+            // Clipped by a label above it: the design lets "Email: " reach
+            // into the address beside it, whose first letter it would hide.
+            return {L"STATIC", child | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX, 0};
         case layout::Kind::textBox:
             return {L"EDIT", child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
         case layout::Kind::list:
