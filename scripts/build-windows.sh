@@ -12,7 +12,7 @@ PACKAGES=(
     libcli11-dev nlohmann-json3-dev doctest-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 zip fonts-liberation xvfb xauth xdotool x11-apps inotify-tools osslsigncode openssl
-    wixl msitools faketime
+    wixl msitools faketime procps
 )
 
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
