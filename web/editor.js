@@ -160,8 +160,10 @@ async function prepareSave(target, values, look, download, anyway = false) {
 async function saveInPlace(target, values) {
     const { name, handle } = target;
     try {
+        // The player's own Cancel at the browser's question is no failure.
         if ((await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') {
-            throw new DOMException('The browser was not allowed to write the file', 'NotAllowedError');
+            say(`Nothing was saved: the browser was not given leave to write into “${shownName(name)}”.`);
+            return;
         }
         const { size } = await handle.getFile();
         if (size > LARGE_FILE && !await messageBox(WARNING, TITLE,

@@ -1192,6 +1192,23 @@ const tests = {
         await close(page);
     },
 
+    // The player's own Cancel at the browser's "Save changes?" is told as
+    // what it is, with no warning, and writes nothing.
+    async cancelAtTheBrowsersQuestion() {
+        const page = await open({ served: true });
+        const before = makeState(9000, EXAMPLE);
+        await loadPrivateFile(page, 'slot.st3', before);
+        await page.evaluate(() => {
+            FileSystemHandle.prototype.requestPermission = async () => 'denied';
+        });
+        await typeInto(page, 'txtLives', '9');
+        await menu(page, 'mnuFile', 'mnuSave');
+        await page.waitForFunction(() => /not given leave/.test(document.getElementById('status').textContent));
+        assert.equal(await page.$('#messagebox[open]'), null);
+        assert.deepEqual(await privateFile(page, 'slot.st3'), before);
+        await close(page);
+    },
+
     // Where the browser cannot write into the file: each Save downloads the
     // loaded file with the values of the moment, and asks nothing, for the
     // file on disk is still the one loaded. A short file's download is
@@ -1530,7 +1547,7 @@ const CHROMIUM_ONLY = new Set([
     'writeAnywayAsksAgainWhenTheFileChangedMeanwhile', 'everyLoadStartsAfresh',
     'valuesAreCheckedBeforeTheBrowserAsks', 'aLargeFileIsToldBeforeItIsCopied',
     'aWriteMadeDuringTheCopyIsNeverUndone', 'theWindowIsWholeWithoutAnyScript',
-    'whatCannotBeSavedIsToldInItsOwnWords',
+    'whatCannotBeSavedIsToldInItsOwnWords', 'cancelAtTheBrowsersQuestion',
 ]);
 
 let failed = 0;
