@@ -36,6 +36,7 @@ function askBeforeLeaving(event) {
 function exclusively(what, work) {
     if (refusedWhileBusy()) return Promise.resolve();
     busy = what;
+    say('');  // what the status line said of the last command is no longer true
     if (what === 'save') addEventListener('beforeunload', askBeforeLeaving);
     return work().finally(() => {
         busy = '';
@@ -329,8 +330,9 @@ function txtLeftRight_Change() { ControlInput(controls.txtLeftRight, fields[4].m
 // not. A message box or question that is open holds the window, as on the
 // desktop: nothing loads behind it.
 function fileDropped({ count, file, entry, handle }) {
-    if (!busy && document.getElementById('messagebox').open) {
-        say('A message is open: answer it, then drop the file again.');
+    // (A Save's question is the Save under way, which says so itself.)
+    if (busy !== 'save' && document.getElementById('messagebox').open) {
+        say(MESSAGE_OPEN);
         return;
     }
     void exclusively('load', async () => {

@@ -68,13 +68,18 @@ function messageBox(icon, title, message, goAhead = '') {
         box.showModal();
         safe.focus();
     });
-    return answer;
+    // Once it is answered, the status line no longer says a message is open.
+    return answer.finally(() => {
+        if (document.getElementById('status').textContent === MESSAGE_OPEN) say('');
+    });
 }
 
 // What the editor last did, in the line below the window.
 function say(sentence) {
     document.getElementById('status').textContent = sentence;
 }
+
+const MESSAGE_OPEN = 'A message is open: answer it, then drop the file again.';
 
 // What was under way when the browser reported a failure: a Load; a Save
 // that downloads, reading the file as Load chose it; a Save into the file,

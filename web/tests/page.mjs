@@ -758,6 +758,7 @@ const tests = {
         assert.equal((await message(page)).text, said);
         await answer(page, 'OK');
         assert.deepEqual(await shown(page), [12, '-1', '0', '128', '64']);
+        assert.equal(await status(page), '', 'the status line still says a message is open');
         await close(page);
     },
 
@@ -966,16 +967,26 @@ const tests = {
         await close(page);
     },
 
-    // The status line says a Load is under way only while it is.
-    async theBusyNoticeGoesWithTheWork() {
+    // The status line says only what is true: a drop during a failed Load's
+    // message is held by the message, which it says until it is answered;
+    // "Nothing was saved." goes with the next command.
+    async theStatusLineSaysOnlyWhatIsTrue() {
         const page = await open({ noFileSystemAccess: true });
         await drop(page, [fixture('one.st3', makeState(9000, EXAMPLE)), fixture('two.st3', makeState(9000, EXAMPLE))]);
         await message(page);
         await drop(page, [fixture('three.st3', makeState(9000, EXAMPLE))]);
-        await page.waitForFunction(() => /A Load is under way/.test(document.getElementById('status').textContent));
+        await page.waitForFunction(() => /A message is open/.test(document.getElementById('status').textContent));
         await answer(page, 'OK');
         assert.equal(await status(page), '');
         assert.deepEqual(await shown(page), [-1, '', '', '', '']);
+
+        await drop(page, [fixture('four.st3', makeState(9000, EXAMPLE))]);
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        await page.$eval('#status', (s) => { s.textContent = 'Nothing was saved.'; });
+        await drop(page, [fixture('bad.st3', makeState(9000, { ...EXAMPLE, level: 50 }))]);
+        await message(page);
+        assert.equal(await status(page), '');
+        await answer(page, 'OK');
         await close(page);
     },
 
