@@ -30,8 +30,18 @@ async function lookAt(file) {
     }
 }
 
-// The whole file as it is on disk now.
+// The most a page reads whole: browsers read and hash no more than 2 GB at once.
+const WHOLE_FILE_LIMIT = 2 * 1024 ** 3 - 1;
+
+// The whole file as it is on disk now. One too large for the browser is
+// refused at once, in the page's own words, before a read that would fail
+// only after a long while.
 async function contentOf(file) {
+    if (file.size > WHOLE_FILE_LIMIT) {
+        throw new Error(`The file holds ${sizeText(file.size)}; this browser reads a file whole to ` +
+                        'save it as a download, and cannot read one over 2 GB. Use the desktop ' +
+                        'editor, which reads and writes only the five bytes');
+    }
     return new Uint8Array(await file.arrayBuffer().catch((e) => { throw readFailure(e); }));
 }
 

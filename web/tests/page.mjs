@@ -11,7 +11,7 @@
 // screenshots, ONLY=name runs the tests whose names hold it
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync, existsSync, readdirSync, mkdirSync, renameSync, symlinkSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync, existsSync, readdirSync, mkdirSync, renameSync, symlinkSync, truncateSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -1149,6 +1149,23 @@ const tests = {
             const file = await privateFile(page, 'big.st0');
             assert.deepEqual([file.length, file[OFFSETS.lives]], [size, button === 'Cancel' ? 0 : 9], button);
         }
+        await close(page);
+    },
+
+    // A file too large for the browser to read whole is refused at once, in
+    // the page's own words and number, where Save would download it.
+    async aFileTooLargeToReadWholeIsRefusedAtOnce() {
+        const page = await open({ noFileSystemAccess: true });
+        const huge = join(work, 'huge.st0');
+        writeFileSync(huge, '');
+        truncateSync(huge, 3 * 1024 ** 3);  // sparse: nothing is written
+        await loadThroughChooser(page, huge);
+        const told = await message(page);
+        assert.match(told.text, /holds 3\.0 GB; this browser reads a file whole to save it as a download, and cannot read one over 2 GB/);
+        assert.match(told.text, /\(error 57\)\.$/);
+        await answer(page, 'OK');
+        assert.deepEqual(await shown(page), [-1, '', '', '', '']);
+        rmSync(huge);
         await close(page);
     },
 
