@@ -238,15 +238,15 @@ Result<Saved> saveFields(const Path& path, const FieldEdits& edits,
     if (!error) error = ops.flush(file.handle());
     const auto after = regularFileStamp(opened.value(), ops);
     auto closed = file.close();
-    if (!after.ok()) return error ? *error : after.error();
-    // Failed or not, the file as this Save left it: what it changed is its own.
-    const Snapshot state{written, stampAfterClose(path, after.value(), ops)};
+    if (!error && !after.ok()) error = after.error();
     if (!error) error = std::move(closed);
     if (error) {
-        if (left) *left = state;
+        // The file as this failed Save left it, for whoever asks: what it
+        // changed is its own.
+        if (left && after.ok()) *left = Snapshot{written, stampAfterClose(path, after.value(), ops)};
         return *error;
     }
-    return Saved{Drift::none, state};
+    return Saved{Drift::none, {written, stampAfterClose(path, after.value(), ops)}};
 }
 
 Result<Saved> saveValues(const Path& path, const Values& values,
