@@ -6,7 +6,6 @@
 #include <oleacc.h>
 #include <shellapi.h>
 
-#include <climits>
 #include <utility>
 
 #include "aboutbox.h"
@@ -234,15 +233,17 @@ LRESULT CALLBACK MainForm::boxProcedure(HWND box, UINT message, WPARAM wParam, L
     SendMessageW(box, EM_GETSEL, WPARAM(&from), LPARAM(&to));
     std::wstring now(std::size_t(GetWindowTextLengthW(box)), L'\0');
     GetWindowTextW(box, now.data(), int(now.size() + 1));
-    const std::string inserted = design::narrow(pasted);
-    if (!quorvane::entered(design::narrow(now.substr(0, from)), inserted,
-                           design::narrow(now.substr(to)), int(limit))) {
+    const std::string before = design::narrow(now.substr(0, from));
+    const std::string after = design::narrow(now.substr(to));
+    const auto taken = quorvane::entered(before, design::narrow(pasted), after, int(limit));
+    if (!taken) {
         MessageBeep(MB_OK);
         return 0;
     }
-    // In place of the selection and undoable, as a paste is.
-    const std::wstring oneLine = design::wide(*quorvane::entered({}, inserted, {}, INT_MAX));
-    SendMessageW(box, EM_REPLACESEL, TRUE, LPARAM(oneLine.c_str()));
+    // What goes in, in place of the selection and undoable, as a paste is.
+    const std::wstring inserted =
+        design::wide(taken->substr(before.size(), taken->size() - before.size() - after.size()));
+    SendMessageW(box, EM_REPLACESEL, TRUE, LPARAM(inserted.c_str()));
     return 0;
 }
 
@@ -273,10 +274,8 @@ void MainForm::levelTyped(wchar_t digit) {
     }
     if (found == CB_ERR || found == SendMessageW(cmbLevel, CB_GETCURSEL, 0, 0)) return;
     SendMessageW(cmbLevel, CB_SETCURSEL, WPARAM(found), 0);
-    // Told as a choice in the list is told: to a screen reader, and to the window.
+    // Told to a screen reader, as a choice in the list is.
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, cmbLevel, OBJID_CLIENT, CHILDID_SELF);
-    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(cmbLevel), CBN_SELCHANGE),
-                 LPARAM(cmbLevel));
 }
 
 LRESULT MainForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
