@@ -53,14 +53,13 @@ run(${CMAKE_COMMAND} -E env TZ=UTC ${at} wixl --arch x64 -o package.msi
     -D Version=${VERSION} -D ProductCode=${product}
     -D Editor=quorvane-editor.exe -D State=quorvane-state.exe -D License=LICENSE.txt
     -D Icon=quorvane.ico quorvane-editor.wxs)
-# wixl writes HKMU as root 4, which no Windows knows; Windows Installer's
-# own number for it (the user's registry for one user, the machine's for
-# all) is -1.
-run(${CMAKE_COMMAND} -E env TZ=UTC ${at} msibuild package.msi
-    -q "UPDATE `Registry` SET `Root` = -1 WHERE `Root` = 4")
-# wixl makes a package code of its own; this one follows the contents.
-# (Called directly: the template's ";" would split a list.)
+# Two mends to what wixl made. It writes HKMU as root 4, which no Windows
+# knows; Windows Installer's own number for it (the user's registry for one
+# user, the machine's for all) is -1. And it makes a package code of its
+# own; this one follows the contents. (Called directly: the template's ";"
+# would split a list.)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${at} msibuild package.msi
+    -q "UPDATE `Registry` SET `Root` = -1 WHERE `Root` = 4"
     -s "Quorvane Save State Editor ${VERSION}" "Quorvane Save State Editor developers"
     "x64;1033" "{${package}}"
     WORKING_DIRECTORY ${WORK} COMMAND_ERROR_IS_FATAL ANY)
