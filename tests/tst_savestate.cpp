@@ -717,6 +717,56 @@ TEST_CASE("save compares the stamp and the bytes") {
     }
 }
 
+// Another program may change the file after Save compared it and before Save
+// opened it for writing: the file opened for writing is compared again.
+TEST_CASE("a change between the compare and the open for writing writes nothing") {
+    TempDir dir;
+    const fs::path file = dir / "raced.st0";
+    const fs::path other = dir / "other.st0";
+    const Values old{12, 5, 0, 128, 64};
+    const std::pair<const char*, Drift> changes[] = {
+        {"time of last write moved", Drift::modified},
+        {"grown", Drift::modified},
+        {"another file renamed into its place", Drift::replaced},
+    };
+    for (const auto& [change, drift] : changes) {
+        INFO(change);
+        const std::string what = change;
+        REQUIRE(writeFile(file, makeState(9000, old)));
+        const auto loadedTime =
+            std::chrono::floor<std::chrono::seconds>(fs::last_write_time(file)) -
+            std::chrono::seconds(60);
+        fs::last_write_time(file, loadedTime);
+        const auto loaded = loadState(file);
+        REQUIRE(loaded.ok());
+
+        const FileOps& real = FileOps::system();
+        FileOps ops = real;
+        Bytes changed;  // the file as the other program left it
+        ops.open = [&](const Path& path, OpenMode mode) {
+            if (mode == OpenMode::write) {
+                if (what == "time of last write moved") {
+                    fs::last_write_time(file, loadedTime + std::chrono::seconds(5));
+                } else if (what == "grown") {
+                    fs::resize_file(file, 9500);
+                } else {
+                    REQUIRE(writeFile(other, makeState(9000, old)));
+                    fs::last_write_time(other, loadedTime);
+                    fs::rename(other, file);
+                }
+                changed = readFile(file);
+            }
+            return real.open(path, mode);
+        };
+        const auto saved = saveValues(file, Values{1, 2, 3, 4, 5}, loaded.value(), ops);
+        REQUIRE_MESSAGE(saved.ok(), (saved.ok() ? std::string() : saved.error().text));
+        CHECK(saved.value().drift == drift);
+        CHECK(readFile(file) == changed);
+        CHECK(changed.size() >= 9000);
+        fs::remove(file);
+    }
+}
+
 TEST_CASE("the stamp a Save returns is the next Save's snapshot") {
     TempDir dir;
     const fs::path file = dir / "again.st0";
