@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "appicon.h"
-#include "dialogs.h"
+#include "qt/appicon.h"
+#include "qt/dialogs.h"
 #include "fileops.h"
-#include "mainform.h"
+#include "qt/mainform.h"
 #include "version.h"
 
 namespace {
@@ -104,7 +104,7 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
 
 // The file named on the command line as the system gave it: on POSIX a name
 // need not be UTF-8, and its text would have lost the bytes that are not.
-std::filesystem::path argumentPath(const QString& argument, const std::vector<std::string>& raw) {
+quorvane::Path argumentPath(const QString& argument, const std::vector<std::string>& raw) {
     for (std::size_t i = 1; i < raw.size(); ++i) {
         if (QString::fromStdString(raw[i]) == argument) return quorvane::nativePath(raw[i]);
     }
@@ -264,8 +264,8 @@ int main(int argc, char* argv[]) {
     const auto app = openDisplay(qtArgc, argv);
     QApplication::setWindowIcon(appIcon());
 
-    QtDialogs dialogs;
-    MainForm form(dialogs);
+    qtforms::QtDialogs dialogs;
+    qtforms::MainForm form(dialogs);
     form.show();
     if (!parser.positionalArguments().isEmpty()) {
         form.loadAtStart(argumentPath(parser.positionalArguments().first(), raw));

@@ -4,9 +4,14 @@
 // windows and the page in the browser are both built from this one table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "fields.h"
+#include "messages.h"
 
 namespace layout {
 
@@ -27,10 +32,14 @@ struct Control {
     bool hidden = false;  // as designed, until a command shows it
 };
 
+// What a menu item does; each window has one handler for each.
+enum class Command { none, load, save, exit, about };
+
 struct MenuItem {
     std::string_view name;
     std::string_view caption;  // "&" marks the access key
     std::string_view menu;     // the menu it is in; empty: a menu of the bar
+    Command command = Command::none;  // none: a menu of the bar
 };
 
 struct Window {
@@ -57,13 +66,20 @@ inline constexpr std::array kMainControls{
     Control{"Line1", Kind::line, "Frame1", "", 1200, 480, -120, 240, -1, ""},
 };
 
-inline constexpr Window kMainForm{"MainForm", "Quorvane Save State Editor", 5055, 1815,
-                                  kMainControls};
+inline constexpr Window kMainForm{"MainForm", quorvane::kEditorTitle, 5055, 1815, kMainControls};
+
+// The control that shows each field, in the fields' order: Load fills them,
+// Save reads them, in this order.
+inline constexpr std::array<std::string_view, quorvane::kFields.size()> kFieldControls{
+    "cmbLevel", "txtLives", "txtShots", "txtUpDown", "txtLeftRight"};
 
 inline constexpr std::array kMenu{
-    MenuItem{"mnuFile", "&File", ""},        MenuItem{"mnuLoad", "&Load", "mnuFile"},
-    MenuItem{"mnuSave", "&Save", "mnuFile"}, MenuItem{"mnuExit", "E&xit", "mnuFile"},
-    MenuItem{"mnuHelp", "Help", ""},         MenuItem{"mnuAbout", "About", "mnuHelp"},
+    MenuItem{"mnuFile", "&File", ""},
+    MenuItem{"mnuLoad", "&Load", "mnuFile", Command::load},
+    MenuItem{"mnuSave", "&Save", "mnuFile", Command::save},
+    MenuItem{"mnuExit", "E&xit", "mnuFile", Command::exit},
+    MenuItem{"mnuHelp", "Help", ""},
+    MenuItem{"mnuAbout", "About", "mnuHelp", Command::about},
 };
 
 inline constexpr std::array kAboutControls{
@@ -102,13 +118,16 @@ inline constexpr std::array<std::string_view, 4> kCredits{
     "Release #4", "", "Huge thanks to Tarnwick for his offsets...",
     "Also a huge thanks to Velmorrin."};
 
-// The Open dialog of File > Load, and the message when it ends without a file.
+// The Open dialog of File > Load.
 inline constexpr std::string_view kDialogTitle = "Quorvane Save State Editor .ns* file";
 inline constexpr std::string_view kFilterName = "NESticle Save State";
 inline constexpr std::string_view kFilterPattern = "*.st*";
-inline constexpr std::string_view kNoFileTitle = "Quorvane";
-inline constexpr std::string_view kNoFileText =
-    "Please load a Pibbet File or\r\nim gonna go steal your princess.";
+
+// Whether the Tab key stops at the control.
+constexpr bool takesFocus(const Control& c) {
+    return c.tab >= 0 &&
+           (c.kind == Kind::textBox || c.kind == Kind::list || c.kind == Kind::button);
+}
 
 // The control of that name, looked up while compiling: a name that is not
 // in the table does not compile.
@@ -125,5 +144,42 @@ consteval const MenuItem& menuItem(std::string_view name) {
     }
     throw "no menu item of that name";
 }
+
+// Where the control of that name stands in the window's table.
+consteval std::size_t indexOf(const Window& window, std::string_view name) {
+    return std::size_t(&control(window, name) - window.controls.data());
+}
+
+// The controls in the order the Tab key visits them: those that take the
+// keyboard, by their tab index.
+inline std::vector<const Control*> tabOrder(const Window& window) {
+    std::vector<const Control*> order;
+    for (const Control& c : window.controls) {
+        if (takesFocus(c)) order.push_back(&c);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Control* a, const Control* b) { return a->tab < b->tab; });
+    return order;
+}
+
+// A table is sound when every container comes before what it holds, every
+// buddy and field control is a control of the window, and each menu item
+// has a command while each menu of the bar has none.
+consteval bool sound(const Window& window) {
+    for (std::size_t i = 0; i < window.controls.size(); ++i) {
+        const Control& c = window.controls[i];
+        if (!c.container.empty() && indexOf(window, c.container) >= i) return false;
+        if (!c.buddy.empty()) (void)control(window, c.buddy);
+    }
+    return true;
+}
+static_assert(sound(kMainForm) && sound(kAboutBox));
+static_assert([]() consteval {
+    for (const std::string_view name : kFieldControls) (void)control(kMainForm, name);
+    for (const MenuItem& item : kMenu) {
+        if (item.menu.empty() != (item.command == Command::none)) return false;
+    }
+    return true;
+}());
 
 }  // namespace layout

@@ -18,6 +18,7 @@ struct Field {
     long position;  // 1-based: the file's first byte is position 1
     int maxValue;   // highest value the editor accepts for the field
     int maxTyped;   // characters a user may type into its box; 0: chosen from a list
+    bool heldInRange = false;  // its box is held within 0..maxValue as it changes
 
     constexpr long offset() const { return position - 1; }
 };
@@ -29,8 +30,8 @@ inline constexpr std::array<Field, 5> kFields{{
     {"Level", 8278, 49, 0},
     {"Lives", 8280, kByteMax, 2},
     {"Shots", 8281, kByteMax, 2},
-    {"Up/Down", 8302, kByteMax, 3},
-    {"Left/Right", 8304, kByteMax, 3},
+    {"Up/Down", 8302, kByteMax, 3, true},
+    {"Left/Right", 8304, kByteMax, 3, true},
 }};
 
 // The size a file needs to hold every field: it ends at the last one.

@@ -2,6 +2,7 @@
 
 #include "fields.h"
 #include "text.h"
+#include "version.h"
 
 namespace quorvane {
 
@@ -46,20 +47,27 @@ std::size_t pieceLength(std::string_view text) {
 
 std::string wrappable(std::string_view text, std::size_t longest) {
     std::string result;
-    std::size_t run = 0;  // pieces since the last place a line may break
+    std::size_t run = 0;  // characters since the last place a line may break
     while (!text.empty()) {
         const std::size_t length = pieceLength(text);
         const std::string_view piece = text.substr(0, length);
         const bool breaks = piece == " " || piece == "\n" || piece == "\t";
-        if (run >= longest && !breaks) {
+        // A mark is as wide as the characters between its isolates.
+        const std::size_t width = piece.starts_with("\u2066<") ? length - 6 : 1;
+        if (run > 0 && run + width > longest && !breaks) {
             result += "\u200B";
             run = 0;
         }
         result += piece;
         text.remove_prefix(length);
-        run = breaks ? 0 : run + 1;
+        run = breaks ? 0 : run + width;
     }
     return result;
+}
+
+std::string versionText() {
+    return "v" + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
+           std::to_string(kVersionRevision);
 }
 
 std::string shownName(std::string_view name) {

@@ -174,6 +174,19 @@ std::optional<std::string> entered(std::string_view before, std::string_view tex
     return result;
 }
 
+std::optional<std::string> heldText(FieldIndex field, std::string_view text) {
+    if (!kFields[field].heldInRange) return std::nullopt;
+    return positionClamp(text, std::int16_t(kFields[field].maxValue));
+}
+
+Entries entriesOf(const Values& values) {
+    Entries entries{values[kLevel], {}};
+    for (std::size_t i = kLives; i < kFields.size(); ++i) {
+        entries.text(FieldIndex(i)) = std::to_string(values[i]);
+    }
+    return entries;
+}
+
 Result<Values> valuesFromEntries(const Entries& entries) {
     Values values{};
     const auto level = byteFromIndex(entries.levelIndex);

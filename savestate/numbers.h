@@ -30,6 +30,10 @@ Result<std::uint8_t> byteFromIndex(int index);
 // within 0..maxVal ("255" above, "0" below), or nothing when it may stay.
 std::optional<std::string> positionClamp(std::string_view text, std::int16_t maxVal);
 
+// The text a field's box must show instead of `text` as it changes, or
+// nothing: the position clamp where the field is held in range.
+std::optional<std::string> heldText(FieldIndex field, std::string_view text);
+
 // What a box with the typing limit `maxTyped` holds once `text` is typed,
 // pasted or dropped into it in place of its selection, between `before` and
 // `after`: the text loses its line ends (a box holds one line), and nothing
@@ -44,7 +48,15 @@ std::optional<std::string> entered(std::string_view before, std::string_view tex
 struct Entries {
     int levelIndex = -1;
     std::array<std::string, 4> texts;
+
+    // The text of the box of a field; the level's is a list, without one.
+    std::string& text(FieldIndex field) { return texts[field - 1]; }
+    const std::string& text(FieldIndex field) const { return texts[field - 1]; }
 };
+static_assert(kLevel == 0 && kFields[kLevel].maxTyped == 0, "the level alone is a list, first");
+
+// What the window shows for the values: the level chosen, each box its number.
+Entries entriesOf(const Values& values);
 
 // Converts all five entries; the error names the first field that does not fit.
 Result<Values> valuesFromEntries(const Entries& entries);

@@ -8,7 +8,7 @@
 #include <QWindow>
 #include <functional>
 
-#include "dialogs.h"
+#include "qt/dialogs.h"
 
 struct ShownMessage {
     QMessageBox::Icon icon;
@@ -23,7 +23,7 @@ struct AskedQuestion {
     QString goAhead;
 };
 
-class FakeDialogs final : public Dialogs {
+class FakeDialogs final : public qtforms::Dialogs {
 public:
     QStringList answers;  // one per Open dialog; an empty string cancels
     QStringList titles;

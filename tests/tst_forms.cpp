@@ -30,12 +30,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "aboutbox.h"
-#include "appicon.h"
-#include "design.h"
+#include "qt/aboutbox.h"
+#include "qt/appicon.h"
+#include "qt/design.h"
 #include "fakedialogs.h"
 #include "faultyops.h"
-#include "mainform.h"
+#include "qt/mainform.h"
 #include "messages.h"
 #include "qtfixtures.h"
 #include "windowcases.h"
@@ -45,6 +45,7 @@ using qtfixtures::readFile;
 using qtfixtures::writeFile;
 using qtfixtures::writeFileAt;
 using quorvane::Values;
+using namespace qtforms;
 
 namespace {
 QString qtext(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }

@@ -979,8 +979,11 @@ TEST_CASE("a long name in a message may wrap, never inside a mark or before a co
         {std::string(50, 'a'), run24 + zwsp + run24 + zwsp + "aa"},
         {run24 + " " + run24, run24 + " " + run24},  // a space is a place to break
         {std::string(23, 'a') + e + "b", std::string(23, 'a') + e + zwsp + "b"},
-        {std::string(23, 'a') + mark(0x202E) + "b", std::string(23, 'a') + mark(0x202E) + zwsp + "b"},
-        {std::string(24, 'a') + mark(0x202E), run24 + zwsp + mark(0x202E)},
+        // A mark is as wide as its eight characters.
+        {std::string(16, 'a') + mark(0x202E) + "b", std::string(16, 'a') + mark(0x202E) + zwsp + "b"},
+        {std::string(17, 'a') + mark(0x202E), std::string(17, 'a') + zwsp + mark(0x202E)},
+        {mark(0x202E) + mark(0x200B) + mark(0x2066) + mark(0x00A0),
+         mark(0x202E) + mark(0x200B) + mark(0x2066) + zwsp + mark(0x00A0)},
         {"セーブ" + std::string(22, 'x'), "セーブ" + std::string(21, 'x') + zwsp + "x"},
     };
     for (const auto& [text, wrapped] : rows) {
@@ -1165,13 +1168,16 @@ TEST_CASE("the session: load, then save what the window holds") {
     REQUIRE(writeFile(file, before));
     Session session;
     CHECK(session.file().empty());
+    CHECK(!session.canSave());
     const Loaded loaded = session.load(file);
-    REQUIRE(loaded.values);
-    CHECK(*loaded.values == Values{12, 5, 0, 128, 64});
+    REQUIRE(loaded.result == Loaded::Result::shown);
+    CHECK(loaded.shown.levelIndex == 12);
+    CHECK(loaded.shown.texts == std::array<std::string, 4>{"5", "0", "128", "64"});
     CHECK(session.file() == file);
+    CHECK(session.canSave());
 
     int asked = 0;
-    const auto never = [&](const std::string&) {
+    const auto never = [&](const Question&) {
         ++asked;
         return false;
     };
@@ -1192,15 +1198,16 @@ TEST_CASE("the session: a value that does not fit writes nothing") {
     const Bytes before = makeState(9000, Values{12, 5, 0, 128, 64});
     REQUIRE(writeFile(file, before));
     Session session;
-    REQUIRE(session.load(file).values);
-    const Saving saved = session.save({12, {"-1", "7", "0", "0"}}, [](const std::string&) {
+    REQUIRE(session.load(file).result == Loaded::Result::shown);
+    const Saving saved = session.save({12, {"-1", "7", "0", "0"}}, [](const Question&) {
         FAIL("nothing to ask");
         return false;
     });
     CHECK(saved.result == Saving::Result::failed);
-    CHECK(saved.message == "Nothing was written to \"" + shownName(pathText(file)) +
-                               "\".\n\nLives holds \"-1\", which does not fit in a byte (0 to "
-                               "255): Overflow (error 6).");
+    CHECK(saved.message == Message{Message::Tone::warning, "Quorvane Save State Editor",
+                                   "Nothing was written to \"" + shownName(pathText(file)) +
+                                       "\".\n\nLives holds \"-1\", which does not fit in a "
+                                       "byte (0 to 255): Overflow (error 6)."});
     CHECK(readFile(file) == before);
 }
 
@@ -1209,27 +1216,29 @@ TEST_CASE("the session: a file changed since Load is asked about, and asked agai
     const fs::path file = dir / "changed.st0";
     REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
     Session session;
-    REQUIRE(session.load(file).values);
+    REQUIRE(session.load(file).result == Loaded::Result::shown);
     const Bytes changed = makeState(9000, Values{12, 5, 42, 128, 64});
     REQUIRE(writeFile(file, changed));
 
-    std::vector<std::string> questions;
+    std::vector<Question> questions;
     CHECK(session
               .save({12, {"9", "0", "128", "64"}},
-                    [&](const std::string& question) {
+                    [&](const Question& question) {
                         questions.push_back(question);
                         return false;  // Cancel
                     })
               .result == Saving::Result::cancelled);
     REQUIRE(questions.size() == 1);
-    CHECK(questions[0].find("was changed on disk since it was loaded") != std::string::npos);
+    CHECK(questions[0].title == "Quorvane Save State Editor");
+    CHECK(questions[0].text.find("was changed on disk since it was loaded") != std::string::npos);
+    CHECK(questions[0].goAhead == "&Write Anyway");
     CHECK(readFile(file) == changed);
 
     // Changed again while the question is open: Write Anyway asks again, and
     // goes only into the file as the second question found it.
     const Bytes again = makeState(9000, Values{12, 5, 43, 128, 64});
     questions.clear();
-    const Saving saved = session.save({12, {"9", "0", "128", "64"}}, [&](const std::string& q) {
+    const Saving saved = session.save({12, {"9", "0", "128", "64"}}, [&](const Question& q) {
         questions.push_back(q);
         if (questions.size() == 1) REQUIRE(writeFile(file, again));
         return true;
@@ -1283,9 +1292,9 @@ TEST_CASE("the session: what a failed Save changed is its own") {
             return std::string(row.fails) == "flush" ? fault(done) : done;
         };
         Session session(ops);
-        REQUIRE(session.load(file).values);
+        REQUIRE(session.load(file).result == Loaded::Result::shown);
         int asked = 0;
-        const auto cancel = [&](const std::string&) {
+        const auto cancel = [&](const Question&) {
             ++asked;
             return false;
         };
@@ -1317,22 +1326,33 @@ TEST_CASE("the session: no Load while a Save asks, and errors told") {
     REQUIRE(writeFile(file, makeState(9000, Values{12, 5, 0, 128, 64})));
     REQUIRE(writeFile(other, makeState(9000, Values{3, 33, 34, 35, 36})));
     Session session;
-    CHECK(session.save({12, {"1", "2", "3", "4"}}, nullptr).result == Saving::Result::cancelled);
-    REQUIRE(session.load(file).values);
+    // Before any Load: Save is refused, the Open dialog starts at nothing,
+    // and a cancelled Open asks for a file.
+    CHECK(session.save({12, {"1", "2", "3", "4"}}, nullptr).result == Saving::Result::refused);
+    CHECK(session.openStart().empty());
+    CHECK(session.openCancelled() ==
+          Message{Message::Tone::information, "Quorvane",
+                  "Please load a Pibbet File or\r\nim gonna go steal your princess."});
+    REQUIRE(session.load(file).result == Loaded::Result::shown);
+    CHECK(!session.openCancelled());
     REQUIRE(writeFile(file, makeState(9000, Values{12, 6, 0, 128, 64})));
-    session.save({12, {"1", "2", "3", "4"}}, [&](const std::string&) {
+    session.save({12, {"1", "2", "3", "4"}}, [&](const Question&) {
         CHECK(session.saving());
-        const Loaded during = session.load(other);
-        CHECK(!during.values);
-        CHECK(during.message.empty());
+        CHECK(session.load(other).result == Loaded::Result::refused);
+        CHECK(session.save({12, {"1", "2", "3", "4"}}, nullptr).result ==
+              Saving::Result::refused);
         return false;
     });
     CHECK(!session.saving());
     CHECK(session.file() == file);
 
     const Loaded missing = session.load(dir / "missing.st0");
-    CHECK(!missing.values);
-    CHECK(missing.message.starts_with("Could not load \"\u2068"));
-    CHECK(missing.message.ends_with("(error 53)."));
+    REQUIRE(missing.result == Loaded::Result::failed);
+    CHECK(missing.message->title == "Quorvane Save State Editor");
+    CHECK(missing.message->text.starts_with("Could not load \"\u2068"));
+    CHECK(missing.message->text.ends_with("(error 53)."));
     CHECK(session.file() == file);  // Save still writes into the file loaded
+    // The Open dialog starts at the name last tried, even one that failed.
+    CHECK(session.openStart() == dir / "missing.st0");
+    CHECK(session.canSave());
 }

@@ -14,12 +14,13 @@
 #include <QTest>
 
 #include "fakedialogs.h"
-#include "mainform.h"
+#include "qt/mainform.h"
 #include "qtfixtures.h"
 
 using qtfixtures::makeState;
 using qtfixtures::writeFileAt;
 using quorvane::Values;
+using namespace qtforms;
 
 namespace {
 QString tool(const char* name) {

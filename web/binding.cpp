@@ -24,7 +24,6 @@
 #include "messages.h"
 #include "numbers.h"
 #include "statefile.h"
-#include "version.h"
 
 namespace {
 
@@ -361,16 +360,15 @@ EMSCRIPTEN_KEEPALIVE const char* qv_menu() {
 
 // The fixed texts: 0 dialog title, 1 filter name, 2 filter pattern, 3 title
 // and 4 text of the no-file message, 5 program name, 6 program type,
-// 7 version label, 8 credits (lines joined by line feeds).
+// 7 version label, 8 credits (lines joined by line feeds), 9 the caption of
+// the question's button that writes.
 EMSCRIPTEN_KEEPALIVE const char* qv_text(int which) {
     static constexpr std::string_view fixed[] = {
-        layout::kDialogTitle, layout::kFilterName,  layout::kFilterPattern, layout::kNoFileTitle,
-        layout::kNoFileText,  layout::kProgramName, layout::kProgramType};
+        layout::kDialogTitle, layout::kFilterName,  layout::kFilterPattern, kNoFileTitle,
+        kNoFileText,          layout::kProgramName, layout::kProgramType};
     if (which >= 0 && which < int(std::size(fixed))) return hand(std::string(fixed[which]));
-    if (which == 7) {
-        return hand("v" + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
-                    std::to_string(kVersionRevision));
-    }
+    if (which == 7) return hand(versionText());
+    if (which == 9) return hand(std::string(kWriteAnyway));
     std::string credits;
     for (const std::string_view line : layout::kCredits) credits += std::string(line) + '\n';
     credits.pop_back();

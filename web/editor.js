@@ -152,7 +152,7 @@ async function prepareSave(target, values, look, download, anyway = false) {
             await coreMessage();
             return false;
         }
-        if (!await messageBox(WARNING, TITLE, str('qv_message'), '&Write Anyway')) return false;
+        if (!await messageBox(WARNING, TITLE, str('qv_message'), text(9))) return false;
     }
 }
 
@@ -192,7 +192,7 @@ async function saveInPlace(target, values) {
                 say('Nothing was saved.');
                 return;
             }
-            if (!await messageBox(WARNING, TITLE, str('qv_message'), '&Write Anyway')) {
+            if (!await messageBox(WARNING, TITLE, str('qv_message'), text(9))) {
                 say('Nothing was saved.');
                 return;
             }

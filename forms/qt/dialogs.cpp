@@ -2,39 +2,16 @@
 
 #include <QFileDialog>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
+#include "messages.h"
+
+namespace qtforms {
 namespace {
 
-// A message box wraps its text only where a line may break: a long file name
-// without spaces would run past its edge, cut off with the sentence after
-// it. A zero-width space before a character that would make such a run too
-// long lets it wrap. A mark that stands for an invisible character
-// (<U+200B>) is one piece, never split.
+// The core's rule: a long file name without spaces may wrap rather than
+// run past the box's edge, cut off with the sentence after it.
 QString breakable(const QString& text) {
-    constexpr int kLongestRun = 24;  // characters
-    static const QRegularExpression mark(QStringLiteral("\u2066<U\\+[0-9A-F]{4,6}>\u2069"));
-    QTextBoundaryFinder line(QTextBoundaryFinder::Line, text);
-    QTextBoundaryFinder character(QTextBoundaryFinder::Grapheme, text);
-    QString result;
-    int run = 0;
-    for (qsizetype from = 0; from < text.size();) {
-        const auto marked = mark.match(text, from, QRegularExpression::NormalMatch,
-                                       QRegularExpression::AnchorAtOffsetMatchOption);
-        character.setPosition(from);
-        const qsizetype to = marked.hasMatch() ? marked.capturedEnd() : character.toNextBoundary();
-        const int width = marked.hasMatch() ? int(marked.capturedLength()) : 1;
-        if (run > 0 && run + width > kLongestRun) {
-            result += QChar(0x200B);
-            run = 0;
-        }
-        result += QStringView(text).sliced(from, to - from);
-        from = to;
-        line.setPosition(to);
-        run = line.isAtBoundary() ? 0 : run + width;
-    }
-    return result;
+    return QString::fromStdString(quorvane::wrappable(text.toStdString()));
 }
 
 }  // namespace
@@ -88,3 +65,5 @@ bool QtDialogs::confirm(QWidget* parent, const QString& title, const QString& te
     box->exec();
     return box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
 }
+
+}  // namespace qtforms

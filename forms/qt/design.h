@@ -10,9 +10,12 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <string_view>
 
 #include "layout.h"
+
+namespace qtforms {
 
 // Both windows have a fixed single border: a title and a close button, no
 // minimize or maximize, and on Windows a thin frame that offers no resizing.
@@ -102,3 +105,15 @@ inline void keepGraphicsBeneath(QWidget* window) {
         if (qobject_cast<QLabel*>(child) || dynamic_cast<LineShape*>(child)) child->lower();
     }
 }
+
+// A designed window's controls by name, as its table makes them.
+using Controls = std::map<std::string_view, QWidget*>;
+
+// Makes every control of the window's table in `client`: each of its kind
+// with its caption, look and name at its designed place, hidden where the
+// design hides it; each label the buddy of the control it names, which a
+// screen reader then names by its caption; the Tab key in the table's order;
+// labels, lines and pictures beneath the rest.
+Controls buildControls(const layout::Window& window, QWidget* client);
+
+}  // namespace qtforms

@@ -11,6 +11,8 @@
 class QFileDialog;
 class QWidget;
 
+namespace qtforms {
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -47,3 +49,5 @@ public:
     static std::unique_ptr<QMessageBox> question(QWidget* parent, const QString& title,
                                                  const QString& text, const QString& goAhead);
 };
+
+}  // namespace qtforms
