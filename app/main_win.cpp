@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs.h"
+#include "win/dialogs.h"
 #include "fileops.h"
-#include "mainform.h"
+#include "win/mainform.h"
 #include "version.h"
 
 namespace {
@@ -107,8 +107,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
                                         ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    SystemDialogs dialogs;
-    MainForm form(dialogs);
+    winforms::SystemDialogs dialogs;
+    winforms::MainForm form(dialogs);
     if (!form.create(show)) {
         return tell(STD_ERROR_HANDLE,
                     L"quorvane-editor: cannot make its window: " + systemText(GetLastError()) + L"\r\n",

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs.h"
+#include "win/dialogs.h"
 
 struct ShownMessage {
-    Dialogs::Icon icon;
+    winforms::Dialogs::Icon icon;
     std::wstring title;
     std::wstring text;
     bool overShownWindow;  // its owner was on the screen
@@ -25,7 +25,7 @@ struct AskedQuestion {
     std::wstring goAhead;
 };
 
-class FakeDialogs final : public Dialogs {
+class FakeDialogs final : public winforms::Dialogs {
 public:
     std::deque<std::wstring> answers;  // one per Open dialog; an empty name cancels
     std::vector<std::wstring> titles;

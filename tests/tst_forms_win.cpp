@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "aboutbox.h"
-#include "dialogs.h"
+#include "win/aboutbox.h"
+#include "win/dialogs.h"
 #include "fakedialogs_win.h"
 #include "faultyops.h"
 #include "fixtures.h"
-#include "mainform.h"
+#include "win/mainform.h"
 #include "messages.h"
 #include "statefile.h"
 #include "windowcases.h"
@@ -32,6 +32,7 @@ using fixtures::readFile;
 using fixtures::TempDir;
 using fixtures::writeFile;
 using quorvane::Values;
+using namespace winforms;
 namespace fs = std::filesystem;
 
 namespace doctest {
@@ -199,11 +200,11 @@ public:
     }
     void load(const fs::path& file) {
         dialogs.answers.push_back(file.native());
-        command(MainForm::mnuLoad);
+        command(MainForm::commandId(layout::Command::load));
     }
-    void save() { command(MainForm::mnuSave); }
+    void save() { command(MainForm::commandId(layout::Command::save)); }
     bool saveEnabled() const {
-        return !(GetMenuState(GetMenu(window()), MainForm::mnuSave, MF_BYCOMMAND) & MF_GRAYED);
+        return !(GetMenuState(GetMenu(window()), MainForm::commandId(layout::Command::save), MF_BYCOMMAND) & MF_GRAYED);
     }
 
     // Typed key by key into the box that has the focus.
@@ -486,7 +487,7 @@ TEST_CASE("Load again, Cancel, and Cancel before any Load") {
         CHECK(w.dialogs.startFiles == std::vector<std::wstring>{L"", first.native()});
     }
     SUBCASE("the first Cancel says a file is needed") {
-        w.command(MainForm::mnuLoad);
+        w.command(MainForm::commandId(layout::Command::load));
         REQUIRE(w.dialogs.messages.size() == 1);
         const ShownMessage& message = w.dialogs.messages.front();
         CHECK(message.icon == Dialogs::Icon::information);
@@ -500,11 +501,11 @@ TEST_CASE("Load again, Cancel, and Cancel before any Load") {
         const fs::path file = w.stateFile("loaded.st0", {12, 5, 0, 128, 64});
         w.load(file);
         w.set("txtLives", "9");
-        w.command(MainForm::mnuLoad);
+        w.command(MainForm::commandId(layout::Command::load));
         CHECK(w.dialogs.messages.empty());
         CHECK(w.shown() == Shown{12, {"9", "0", "128", "64"}});
         CHECK(w.saveEnabled());
-        w.command(MainForm::mnuLoad);
+        w.command(MainForm::commandId(layout::Command::load));
         CHECK(w.dialogs.startFiles.back() == file.native());
     }
 }
@@ -735,11 +736,11 @@ TEST_CASE("a Save stays with its file and values while its question is open") {
                     break;
                 case Meanwhile::load:
                     w.dialogs.answers.push_back(other.native());
-                    SendMessageW(w.window(), WM_COMMAND, MainForm::mnuLoad, 0);
+                    SendMessageW(w.window(), WM_COMMAND, MainForm::commandId(layout::Command::load), 0);
                     CHECK(w.dialogs.titles.size() == 1);  // no Open dialog meanwhile
                     break;
                 case Meanwhile::save:
-                    SendMessageW(w.window(), WM_COMMAND, MainForm::mnuSave, 0);
+                    SendMessageW(w.window(), WM_COMMAND, MainForm::commandId(layout::Command::save), 0);
                     break;
                 case Meanwhile::nothing:
                     break;
@@ -801,18 +802,18 @@ TEST_CASE("a file dropped onto the window, or named at start, loads as File > Lo
 TEST_CASE("Exit and closing the window") {
     SUBCASE("Exit ends the program") {
         Window w;
-        w.command(MainForm::mnuExit);
+        w.command(MainForm::commandId(layout::Command::exit));
         CHECK(quitPosted());
     }
     SUBCASE("Exit ends it with the About window open too") {
         Window w;
-        w.command(MainForm::mnuAbout);
-        w.command(MainForm::mnuExit);
+        w.command(MainForm::commandId(layout::Command::about));
+        w.command(MainForm::commandId(layout::Command::exit));
         CHECK(quitPosted());
     }
     SUBCASE("closing the main window leaves About open, and the program runs on") {
         Window w;
-        w.command(MainForm::mnuAbout);
+        w.command(MainForm::commandId(layout::Command::about));
         SendMessageW(w.window(), WM_CLOSE, 0, 0);
         pump(&w.form());
         CHECK(!quitPosted());
@@ -827,7 +828,7 @@ TEST_CASE("Exit and closing the window") {
 TEST_CASE("the About window") {
     Window w;
     CHECK(!w.form().aboutBox());  // made when asked for
-    w.command(MainForm::mnuAbout);
+    w.command(MainForm::commandId(layout::Command::about));
     AboutBox* about = w.form().aboutBox();
     REQUIRE(about);
     const HWND box = about->window();
@@ -852,11 +853,11 @@ TEST_CASE("the About window") {
 
     SUBCASE("its controls in their designed places, bold where designed") {
         for (const auto& place : windowcases::kAboutPlaces) {
-            const HWND control = about->control(std::string(place.name).c_str());
             if (place.name == "Image1") {
-                CHECK(!control);  // drawn by the window
+                CHECK_THROWS(about->control(place.name));  // drawn by the window, not a control
                 continue;
             }
+            const HWND control = about->control(place.name);
             REQUIRE_MESSAGE(control, place.name);
             const int left = 120 + place.left, top = place.top;
             const RECT expected{px(left, box), px(top, box), px(left, box) + px(place.width, box),
@@ -869,13 +870,13 @@ TEST_CASE("the About window") {
     }
     SUBCASE("asked for twice: one window, filled anew") {
         SetWindowTextW(about->control("lblProgramName"), L"changed");
-        w.command(MainForm::mnuAbout);
+        w.command(MainForm::commandId(layout::Command::about));
         CHECK(w.form().aboutBox() == about);
         CHECK(text("lblProgramName") == L"Quorvane (NES)");
     }
     SUBCASE("Exit, Escape, Enter and its Close box close it; the next About is made anew") {
         const auto closes = [&](auto how) {
-            w.command(MainForm::mnuAbout);
+            w.command(MainForm::commandId(layout::Command::about));
             REQUIRE(w.form().aboutBox());
             how(w.form().aboutBox());
             pump(&w.form());

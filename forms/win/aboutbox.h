@@ -8,14 +8,14 @@
 
 #include <windows.h>
 
-#include <array>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "design.h"
+#include "form.h"
 
-class AboutBox {
+namespace winforms {
+
+class AboutBox final : public Form {
 public:
     struct Texts {
         std::wstring programName;
@@ -27,9 +27,7 @@ public:
     // Made hidden, with the template's captions, centred on the monitor
     // `over` is on.
     AboutBox(HWND over, std::function<void()> onClosed);
-    ~AboutBox();
-    AboutBox(const AboutBox&) = delete;
-    AboutBox& operator=(const AboutBox&) = delete;
+    ~AboutBox() override;
 
     // Fills the template's placeholders and reveals the second credits row.
     void fill(const Texts& texts);
@@ -40,20 +38,14 @@ public:
     // Gives the window's keyboard handling its messages first.
     bool preTranslate(MSG& message);
 
-    HWND window() const { return window_; }
-    HWND control(const char* name) const;
-
 private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void create(HWND over);
-    void placeControls(UINT dpi);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void placed(UINT dpi) override;
     void paint();
     void cmdExit_Click();
 
     std::function<void()> onClosed_;
-    std::unique_ptr<design::Fonts> fonts_;
     HICON picture_ = nullptr;  // Image1, at the window's DPI
-    HWND window_ = nullptr;
-    std::array<HWND, 15> controls_{};  // as the design table lists them
 };
+
+}  // namespace winforms

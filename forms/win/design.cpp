@@ -127,13 +127,6 @@ bool registerClass(const wchar_t* name, WNDPROC procedure, bool icon) {
     return RegisterClassExW(&windowClass) != 0;
 }
 
-std::size_t indexOf(const layout::Window& window, std::string_view name) {
-    for (std::size_t i = 0; i < window.controls.size(); ++i) {
-        if (window.controls[i].name == name) return i;
-    }
-    return window.controls.size();
-}
-
 ControlClass classOf(const layout::Control& control) {
     const DWORD child = WS_CHILD | (control.hidden ? 0 : WS_VISIBLE);
     switch (control.kind) {

@@ -52,10 +52,6 @@ void placeOver(HWND window, HWND over);
 // and with `icon` the program's icon. False when Windows refused it.
 bool registerClass(const wchar_t* name, WNDPROC procedure, bool icon);
 
-// Where the control of that name stands in the window's design table; the
-// count of its controls when none has that name.
-std::size_t indexOf(const layout::Window& window, std::string_view name);
-
 // The window class and style of a designed control (a frame is a group
 // box, a list a drop-down list without free text, a label a static text);
 // a line and a picture are drawn by their window.

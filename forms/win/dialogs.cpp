@@ -8,6 +8,7 @@
 #include "design.h"
 #include "messages.h"
 
+namespace winforms {
 namespace {
 
 // A message's text with places where a long file name may wrap.
@@ -83,3 +84,5 @@ bool SystemDialogs::confirm(HWND owner, const std::wstring& title, const std::ws
     if (FAILED(TaskDialogIndirect(&question, &chosen, nullptr, nullptr))) return false;
     return chosen == kGoAhead;
 }
+
+}  // namespace winforms

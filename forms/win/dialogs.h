@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace winforms {
+
 class Dialogs {
 public:
     enum class Icon { information, warning };
@@ -41,3 +43,5 @@ public:
     bool confirm(HWND owner, const std::wstring& title, const std::wstring& text,
                  const std::wstring& goAhead) override;
 };
+
+}  // namespace winforms

@@ -6,64 +6,94 @@
 #include <oleacc.h>
 #include <shellapi.h>
 
+#include <map>
 #include <utility>
 
 #include "aboutbox.h"
+#include "messages.h"
 #include "numbers.h"
-#include "version.h"
 
+namespace winforms {
 namespace {
 
-using layout::control;
 constexpr const layout::Window& kForm = layout::kMainForm;
 constexpr UINT kLoadAtStart = WM_APP + 1;
 constexpr UINT kShown = WM_APP + 2;
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;  // fixed single border
-constexpr wchar_t kClass[] = L"QuorvaneMainForm";
 constexpr int kListRows = 12;  // entries the level list shows dropped down
 // How long after one digit typed into the level list the next continues the
 // number ("2", "5": 25) rather than starting a new one.
 constexpr DWORD kTypeAhead = 1000;
 
-const std::wstring& title() {
-    static const std::wstring text = design::wide(kForm.title);
-    return text;
+Dialogs::Icon iconOf(quorvane::Message::Tone tone) {
+    return tone == quorvane::Message::Tone::information ? Dialogs::Icon::information
+                                                        : Dialogs::Icon::warning;
+}
+
+// The menu bar and its menus as the table lists them, each item sending its
+// command's ID.
+HMENU makeMenu() {
+    const HMENU bar = CreateMenu();
+    std::map<std::string_view, HMENU> menus;
+    for (const layout::MenuItem& item : layout::kMenu) {
+        const std::wstring caption = design::wide(item.caption);
+        if (item.menu.empty()) {
+            const HMENU popup = menus[item.name] = CreatePopupMenu();
+            AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+                        caption.c_str());
+        } else {
+            AppendMenuW(menus.at(item.menu), MF_STRING, MainForm::commandId(item.command),
+                        caption.c_str());
+        }
+    }
+    return bar;
 }
 
 }  // namespace
 
 MainForm::MainForm(Dialogs& dialogs, quorvane::FileOps fileOps)
-    : dialogs_(dialogs), session_(std::move(fileOps)) {}
+    // A fixed single border, with the program's icon.
+    : Form(kForm, {L"QuorvaneMainForm", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, true}),
+      dialogs_(dialogs),
+      session_(std::move(fileOps)) {}
 
-MainForm::~MainForm() {
-    aboutBox_.reset();
-    if (window_) DestroyWindow(window_);
-}
+MainForm::~MainForm() { aboutBox_.reset(); }
 
-HWND MainForm::control(const char* name) const {
-    const std::size_t index = design::indexOf(kForm, name);
-    return index < controls_.size() ? controls_[index] : nullptr;
+HWND MainForm::field(quorvane::FieldIndex field) const {
+    return control(layout::kFieldControls[field]);
 }
 
 bool MainForm::create(int show) {
-    static const bool registered = design::registerClass(kClass, procedure, true);
-    if (!registered) return false;
-    createMenu();
-    // Placed where the system places a new window; sized once its monitor,
-    // and so its DPI, is known.
-    window_ = CreateWindowExW(0, kClass, title().c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu_,
-                              GetModuleHandleW(nullptr), this);
-    if (!window_) return false;
-    createControls();
-    placeControls(design::dpiOf(window_));
-    Form_Load();
+    menu_ = makeMenu();
+    // Placed where the system places a new window.
+    if (!createWindow(CW_USEDEFAULT, CW_USEDEFAULT, menu_)) return false;
+    prepareFields();
+    offerSave();
     DragAcceptFiles(window_, TRUE);
     ShowWindow(window_, show);
     UpdateWindow(window_);
     // The rest once the window is on the screen: it shows sooner.
     PostMessageW(window_, kShown, 0, 0);
     return true;
+}
+
+// The boxes take what the core's rule lets in; the level list holds the
+// levels, none chosen, and finds one by its number.
+void MainForm::prepareFields() {
+    for (std::size_t i = 0; i < quorvane::kFields.size(); ++i) {
+        const quorvane::Field& designed = quorvane::kFields[i];
+        const HWND control = field(quorvane::FieldIndex(i));
+        if (designed.maxTyped == 0) {
+            for (int level = 0; level <= designed.maxValue; ++level) {
+                SendMessageW(control, CB_ADDSTRING, 0, LPARAM(std::to_wstring(level).c_str()));
+            }
+            SendMessageW(control, CB_SETCURSEL, WPARAM(-1), 0);
+            SetWindowSubclass(control, listProcedure, 1, DWORD_PTR(this));
+            continue;
+        }
+        // The limit holds for what is typed; text the program sets may be longer.
+        SendMessageW(control, EM_LIMITTEXT, WPARAM(designed.maxTyped), 0);
+        SetWindowSubclass(control, boxProcedure, 1, DWORD_PTR(designed.maxTyped));
+    }
 }
 
 // Names each box and the list for a screen reader (Active Accessibility and,
@@ -74,136 +104,37 @@ void MainForm::Form_Shown() {
     IAccPropServices* services = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
-        for (std::size_t i = 0; i < kForm.controls.size(); ++i) {
-            for (const layout::Control& label : kForm.controls) {
-                if (!label.buddy.empty() && label.buddy == kForm.controls[i].name) {
-                    services->SetHwndPropStr(controls_[i], DWORD(OBJID_CLIENT), CHILDID_SELF,
-                                             PROPID_ACC_NAME, design::wide(label.caption).c_str());
-                }
-            }
+        for (const layout::Control& label : kForm.controls) {
+            if (label.buddy.empty()) continue;
+            services->SetHwndPropStr(control(label.buddy), DWORD(OBJID_CLIENT), CHILDID_SELF,
+                                     PROPID_ACC_NAME, design::wide(label.caption).c_str());
         }
         services->Release();
     }
-    SetFocus(txtUpDown);
+    SetFocus(control(layout::tabOrder(kForm).front()->name));
 }
 
-void MainForm::createMenu() {
-    menu_ = CreateMenu();
-    HMENU popup = nullptr;
-    for (const layout::MenuItem& item : layout::kMenu) {
-        const std::wstring caption = design::wide(item.caption);
-        if (item.menu.empty()) {
-            popup = CreatePopupMenu();
-            AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
-                        caption.c_str());
-            continue;
-        }
-        const UINT id = item.name == "mnuLoad"   ? mnuLoad
-                        : item.name == "mnuSave" ? mnuSave
-                        : item.name == "mnuExit" ? mnuExit
-                                                 : mnuAbout;
-        AppendMenuW(popup, MF_STRING, id, caption.c_str());
-    }
-}
-
-// The controls in the design's tab order, each box or list right after the
-// label that names it (as dialogs list them); the frames last, beneath the
-// rest, so that nothing lies over a box.
-void MainForm::createControls() {
-    std::vector<std::size_t> order;
-    for (int tab = 0; tab < 100; ++tab) {
-        for (std::size_t i = 0; i < kForm.controls.size(); ++i) {
-            const layout::Control& c = kForm.controls[i];
-            if (c.tab != tab || (c.kind != layout::Kind::textBox && c.kind != layout::Kind::list)) {
-                continue;
-            }
-            for (std::size_t j = 0; j < kForm.controls.size(); ++j) {
-                if (kForm.controls[j].buddy == c.name) order.push_back(j);
-            }
-            order.push_back(i);
-        }
-    }
-    for (std::size_t i = 0; i < kForm.controls.size(); ++i) {
-        if (kForm.controls[i].kind == layout::Kind::frame) order.push_back(i);
-    }
-    for (const std::size_t i : order) {
-        const layout::Control& c = kForm.controls[i];
-        const design::ControlClass made = design::classOf(c);
-        const HWND control = CreateWindowExW(
-            made.exStyle, made.name, design::wide(c.caption).c_str(), made.style, 0, 0, 0, 0,
-            window_, reinterpret_cast<HMENU>(UINT_PTR(100 + i)), GetModuleHandleW(nullptr), nullptr);
-        SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        controls_[i] = control;
-    }
-    txtLives = control("txtLives");
-    txtShots = control("txtShots");
-    txtUpDown = control("txtUpDown");
-    txtLeftRight = control("txtLeftRight");
-    cmbLevel = control("cmbLevel");
-    const std::pair<HWND, quorvane::FieldIndex> boxes[] = {{txtLives, quorvane::kLives},
-                                                           {txtShots, quorvane::kShots},
-                                                           {txtUpDown, quorvane::kUpDown},
-                                                           {txtLeftRight, quorvane::kLeftRight}};
-    for (const auto& [box, field] : boxes) {
-        // The limit holds for what is typed; text the program sets may be longer.
-        SendMessageW(box, EM_LIMITTEXT, WPARAM(quorvane::kFields[field].maxTyped), 0);
-        SetWindowSubclass(box, boxProcedure, 1, DWORD_PTR(quorvane::kFields[field].maxTyped));
-    }
-    SetWindowSubclass(cmbLevel, listProcedure, 1, DWORD_PTR(this));
-}
-
-// Places every control at its designed place at `dpi`, in the design's fonts.
-void MainForm::placeControls(UINT dpi) {
-    fonts_ = std::make_unique<design::Fonts>(dpi);
-    const SIZE client{design::pixels(kForm.width, dpi), design::pixels(kForm.height, dpi)};
-    const SIZE outer = design::windowSizeFor(client, kStyle, 0, true, dpi);
-    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+// The level list's field as designed; the rest of its height is the dropped
+// list, as many entries high as it shows, and its border. And the window
+// icon in the sizes its title bar and task bar show at this DPI.
+void MainForm::placed(UINT dpi) {
+    const HWND list = field(quorvane::kLevel);
+    const RECT designed = design::placeOf(
+        kForm, layout::control(kForm, layout::kFieldControls[quorvane::kLevel]), dpi);
+    SendMessageW(list, CB_SETITEMHEIGHT, WPARAM(-1), designed.bottom - designed.top - 6);
+    // (Common controls 6 go by the entries it may show, 30 unless told.)
+    SendMessageW(list, CB_SETMINVISIBLE, kListRows, 0);
+    const int entry = int(SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
+    SetWindowPos(list, nullptr, 0, 0, designed.right - designed.left,
+                 designed.bottom - designed.top + entry * kListRows +
+                     2 * GetSystemMetrics(SM_CYBORDER),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        if (!controls_[i]) continue;
-        const layout::Control& c = kForm.controls[i];
-        RECT place = design::placeOf(kForm, c, dpi);
-        SendMessageW(controls_[i], WM_SETFONT, WPARAM(fonts_->of(c.look)), FALSE);
-        if (c.kind == layout::Kind::list) {
-            // Its field as designed; the rest of its height is the dropped
-            // list, as many entries high as it shows, and its border.
-            const int field = place.bottom - place.top;
-            SendMessageW(controls_[i], CB_SETITEMHEIGHT, WPARAM(-1), field - 6);
-            // (Common controls 6 go by the entries it may show, 30 unless told.)
-            const int entry = int(SendMessageW(controls_[i], CB_GETITEMHEIGHT, 0, 0));
-            place.bottom += entry * kListRows + 2 * GetSystemMetrics(SM_CYBORDER);
-            SendMessageW(controls_[i], CB_SETMINVISIBLE, kListRows, 0);
-        }
-        SetWindowPos(controls_[i], nullptr, place.left, place.top, place.right - place.left,
-                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    // The window icon in the sizes its title bar and task bar show at this DPI.
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const auto& [which, size] : {std::pair{ICON_SMALL, 16}, std::pair{ICON_BIG, 32}}) {
         const int pixels = MulDiv(size, int(dpi), USER_DEFAULT_SCREEN_DPI);
         const HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, 0);
         if (icon) SendMessageW(window_, WM_SETICON, WPARAM(which), LPARAM(icon));
     }
-    InvalidateRect(window_, nullptr, TRUE);
-}
-
-void MainForm::Form_Load() {
-    EnableMenuItem(menu_, mnuSave, MF_BYCOMMAND | MF_GRAYED);
-    for (int i = 0; i <= quorvane::kFields[quorvane::kLevel].maxValue; ++i) {
-        SendMessageW(cmbLevel, CB_ADDSTRING, 0, LPARAM(std::to_wstring(i).c_str()));
-    }
-    SendMessageW(cmbLevel, CB_SETCURSEL, WPARAM(-1), 0);
-}
-
-LRESULT CALLBACK MainForm::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<MainForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        form->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form) return DefWindowProcW(window, message, wParam, lParam);
-    return form->handle(message, wParam, lParam);
 }
 
 // What is pasted into a box (Ctrl+V, Shift+Insert, the context menu) goes
@@ -265,45 +196,56 @@ void MainForm::levelTyped(wchar_t digit) {
     levelTyped_ = now - levelTypedAt_ <= kTypeAhead ? levelTyped_ + digit : std::wstring(1, digit);
     levelTypedAt_ = now;
     const auto find = [this] {
-        return SendMessageW(cmbLevel, CB_FINDSTRING, WPARAM(-1), LPARAM(levelTyped_.c_str()));
+        return SendMessageW(field(quorvane::kLevel), CB_FINDSTRING, WPARAM(-1), LPARAM(levelTyped_.c_str()));
     };
     LRESULT found = find();
     if (found == CB_ERR) {
         levelTyped_.assign(1, digit);
         found = find();
     }
-    if (found == CB_ERR || found == SendMessageW(cmbLevel, CB_GETCURSEL, 0, 0)) return;
-    SendMessageW(cmbLevel, CB_SETCURSEL, WPARAM(found), 0);
+    if (found == CB_ERR || found == SendMessageW(field(quorvane::kLevel), CB_GETCURSEL, 0, 0)) return;
+    SendMessageW(field(quorvane::kLevel), CB_SETCURSEL, WPARAM(found), 0);
     // Told to a screen reader, as a choice in the list is.
-    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, cmbLevel, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, field(quorvane::kLevel), OBJID_CLIENT, CHILDID_SELF);
+}
+
+void MainForm::run(layout::Command command) {
+    switch (command) {
+        case layout::Command::load:
+            return mnuLoad_Click();
+        case layout::Command::save:
+            return mnuSave_Click();
+        case layout::Command::exit:
+            return mnuExit_Click();
+        case layout::Command::about:
+            return mnuAbout_Click();
+        case layout::Command::none:
+            return;
+    }
+}
+
+// A box's change notice, by the ID the box was made with.
+void MainForm::changed(int id) {
+    const layout::Control* designed = designedAs(id);
+    for (std::size_t i = 0; designed && i < layout::kFieldControls.size(); ++i) {
+        if (layout::kFieldControls[i] == designed->name) ControlInput(quorvane::FieldIndex(i));
+    }
 }
 
 LRESULT MainForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND: {
-            const HWND from = reinterpret_cast<HWND>(lParam);
-            if (!from) {
-                switch (LOWORD(wParam)) {
-                    case mnuLoad:
-                        mnuLoad_Click();
-                        return 0;
-                    case mnuSave:
-                        mnuSave_Click();
-                        return 0;
-                    case mnuExit:
-                        mnuExit_Click();
-                        return 0;
-                    case mnuAbout:
-                        mnuAbout_Click();
-                        return 0;
+        case WM_COMMAND:
+            if (lParam == 0) {
+                for (const layout::MenuItem& item : layout::kMenu) {
+                    if (item.command != layout::Command::none &&
+                        LOWORD(wParam) == commandId(item.command)) {
+                        run(item.command);
+                    }
                 }
-            } else if (HIWORD(wParam) == EN_CHANGE && from == txtUpDown) {
-                txtUpDown_Change();
-            } else if (HIWORD(wParam) == EN_CHANGE && from == txtLeftRight) {
-                txtLeftRight_Change();
+            } else if (HIWORD(wParam) == EN_CHANGE) {
+                changed(LOWORD(wParam));
             }
             return 0;
-        }
         case WM_ACTIVATE:
             // As dialogs do: the focus kept while another window is active
             // (a message, the Open dialog, About, another program) and given
@@ -328,14 +270,6 @@ LRESULT MainForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case kLoadAtStart:
             loadFile(std::exchange(startFile_, {}));
             return 0;
-        case WM_DPICHANGED: {
-            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(window_, nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            placeControls(HIWORD(wParam));
-            return 0;
-        }
         case WM_CLOSE:
             // The program runs on while the About window is open.
             if (aboutBox_) {
@@ -346,13 +280,12 @@ LRESULT MainForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
-            window_ = nullptr;
             PostQuitMessage(0);
             return 0;
         default:
             break;
     }
-    return DefWindowProcW(window_, message, wParam, lParam);
+    return Form::handle(message, wParam, lParam);
 }
 
 // The slanted line between the two position boxes, in the text's colour.
@@ -372,32 +305,28 @@ void MainForm::paint() {
     EndPaint(window_, &paint);
 }
 
+void MainForm::offerSave() {
+    EnableMenuItem(menu_, commandId(layout::Command::save),
+                   MF_BYCOMMAND | (session_.canSave() ? MF_ENABLED : MF_GRAYED));
+}
+
 void MainForm::mnuLoad_Click() {
     if (session_.saving()) return;
-    const std::wstring chosen =
-        dialogs_.openFile(window_, design::wide(layout::kDialogTitle), design::wide(layout::kFilterName),
-                          design::wide(layout::kFilterPattern), dialogFileName_);
+    const std::wstring chosen = dialogs_.openFile(
+        window_, design::wide(layout::kDialogTitle), design::wide(layout::kFilterName),
+        design::wide(layout::kFilterPattern), session_.openStart());
     if (chosen.empty()) {
-        // Once a file is loaded, Cancel simply keeps it and the user's edits.
-        if (session_.file().empty()) {
-            dialogs_.showMessage(window_, Dialogs::Icon::information,
-                                 design::wide(layout::kNoFileTitle), design::wide(layout::kNoFileText));
-        }
+        if (const auto message = session_.openCancelled()) tell(*message);
         return;
     }
     loadFile(chosen);
 }
 
 void MainForm::loadFile(const quorvane::Path& file) {
-    if (session_.saving()) return;
-    dialogFileName_ = file;
     const quorvane::Loaded loaded = session_.load(file);
-    if (!loaded.values) {
-        showWarning(loaded.message);
-        return;
-    }
-    showValues(*loaded.values);
-    EnableMenuItem(menu_, mnuSave, MF_BYCOMMAND | MF_ENABLED);
+    if (loaded.message) tell(*loaded.message);
+    if (loaded.result == quorvane::Loaded::Result::shown) showEntries(loaded.shown);
+    offerSave();
 }
 
 void MainForm::loadAtStart(const quorvane::Path& file) {
@@ -415,24 +344,44 @@ void MainForm::filesDropped(HDROP drop) {
     if (!name.empty()) loadFile(name);
 }
 
-void MainForm::showValues(const quorvane::Values& values) {
-    using namespace quorvane;
-    SendMessageW(cmbLevel, CB_SETCURSEL, values[kLevel], 0);
-    setText(txtLives, std::to_string(values[kLives]));
-    setText(txtShots, std::to_string(values[kShots]));
-    setText(txtUpDown, std::to_string(values[kUpDown]));
-    setText(txtLeftRight, std::to_string(values[kLeftRight]));
+// Sets what the list and the boxes show as the program does: a box beyond
+// its typing limit too, the caret after its text, its change notice raised.
+void MainForm::showEntries(const quorvane::Entries& entries) {
+    for (std::size_t i = 0; i < quorvane::kFields.size(); ++i) {
+        const auto which = quorvane::FieldIndex(i);
+        const HWND control = field(which);
+        if (quorvane::kFields[i].maxTyped == 0) {
+            SendMessageW(control, CB_SETCURSEL, WPARAM(entries.levelIndex), 0);
+            continue;
+        }
+        SetWindowTextW(control, design::wide(entries.text(which)).c_str());
+        SendMessageW(control, EM_SETSEL, WPARAM(-1), LPARAM(-1));
+    }
+}
+
+quorvane::Entries MainForm::entries() const {
+    quorvane::Entries entries;
+    for (std::size_t i = 0; i < quorvane::kFields.size(); ++i) {
+        const auto which = quorvane::FieldIndex(i);
+        const HWND control = field(which);
+        if (quorvane::kFields[i].maxTyped == 0) {
+            entries.levelIndex = int(SendMessageW(control, CB_GETCURSEL, 0, 0));
+            continue;
+        }
+        std::wstring text(std::size_t(GetWindowTextLengthW(control)), L'\0');
+        GetWindowTextW(control, text.data(), int(text.size() + 1));
+        entries.text(which) = design::narrow(text);
+    }
+    return entries;
 }
 
 void MainForm::mnuSave_Click() {
-    if (GetMenuState(menu_, mnuSave, MF_BYCOMMAND) & MF_GRAYED) return;
-    const quorvane::Entries entries{
-        int(SendMessageW(cmbLevel, CB_GETCURSEL, 0, 0)),
-        {textOf(txtLives), textOf(txtShots), textOf(txtUpDown), textOf(txtLeftRight)}};
-    const quorvane::Saving saving = session_.save(entries, [this](const std::string& question) {
-        return dialogs_.confirm(window_, title(), design::wide(question), L"&Write Anyway");
-    });
-    if (saving.result == quorvane::Saving::Result::failed) showWarning(saving.message);
+    const quorvane::Saving saving =
+        session_.save(entries(), [this](const quorvane::Question& question) {
+            return dialogs_.confirm(window_, design::wide(question.title),
+                                    design::wide(question.text), design::wide(question.goAhead));
+        });
+    if (saving.message) tell(*saving.message);
 }
 
 void MainForm::mnuExit_Click() {
@@ -447,10 +396,7 @@ void MainForm::mnuAbout_Click() {
         if (!credits.empty()) credits += L"\r\n";
         credits += design::wide(line);
     }
-    aboutBox_->fill({design::wide(layout::kProgramName),
-                     L"v" + std::to_wstring(quorvane::kVersionMajor) + L"." +
-                         std::to_wstring(quorvane::kVersionMinor) +
-                         std::to_wstring(quorvane::kVersionRevision),
+    aboutBox_->fill({design::wide(layout::kProgramName), design::wide(quorvane::versionText()),
                      design::wide(layout::kProgramType), credits});
     aboutBox_->show();
 }
@@ -462,38 +408,24 @@ void MainForm::aboutClosed() {
     if (closed_) DestroyWindow(window_);
 }
 
-void MainForm::txtUpDown_Change() {
-    ControlInput(txtUpDown, quorvane::kFields[quorvane::kUpDown].maxValue);
-}
-
-void MainForm::txtLeftRight_Change() {
-    ControlInput(txtLeftRight, quorvane::kFields[quorvane::kLeftRight].maxValue);
-}
-
-void MainForm::ControlInput(HWND Text, std::int16_t MaxVal) {
-    if (const auto replacement = quorvane::positionClamp(textOf(Text), MaxVal)) {
-        setText(Text, *replacement);
+void MainForm::ControlInput(quorvane::FieldIndex which) {
+    const HWND Text = field(which);
+    std::wstring text(std::size_t(GetWindowTextLengthW(Text)), L'\0');
+    GetWindowTextW(Text, text.data(), int(text.size() + 1));
+    if (const auto replacement = quorvane::heldText(which, design::narrow(text))) {
+        SetWindowTextW(Text, design::wide(*replacement).c_str());
+        SendMessageW(Text, EM_SETSEL, WPARAM(-1), LPARAM(-1));
     }
 }
 
-std::string MainForm::textOf(HWND box) const {
-    std::wstring text(std::size_t(GetWindowTextLengthW(box)), L'\0');
-    GetWindowTextW(box, text.data(), int(text.size() + 1));
-    return design::narrow(text);
-}
-
-// Sets a box's text as the program does: beyond the typing limit too, the
-// caret after it, and with its Change raised.
-void MainForm::setText(HWND box, const std::string& text) {
-    SetWindowTextW(box, design::wide(text).c_str());
-    SendMessageW(box, EM_SETSEL, WPARAM(-1), LPARAM(-1));
-}
-
-void MainForm::showWarning(const std::string& text) {
-    if (!text.empty()) dialogs_.showMessage(window_, Dialogs::Icon::warning, title(), design::wide(text));
+void MainForm::tell(const quorvane::Message& message) {
+    dialogs_.showMessage(window_, iconOf(message.tone), design::wide(message.title),
+                         design::wide(message.text));
 }
 
 bool MainForm::preTranslate(MSG& message) {
     if (aboutBox_ && aboutBox_->preTranslate(message)) return true;
     return window_ && IsDialogMessageW(window_, &message);
 }
+
+}  // namespace winforms
