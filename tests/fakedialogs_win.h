@@ -36,6 +36,7 @@ public:
     std::deque<bool> confirmations;  // one per question; none left: Cancel, the default
     std::vector<AskedQuestion> questions;
     std::function<void()> whileAsking;  // what happens while a question is open
+    winforms::Dialogs* real = nullptr;   // asks the questions, when set
 
     std::wstring openFile(HWND, const std::wstring& title, const std::wstring& filterName,
                           const std::wstring& pattern, const std::wstring& startFile) override {
@@ -54,9 +55,10 @@ public:
         messages.push_back({icon, title, text, owner && IsWindowVisible(owner)});
     }
 
-    bool confirm(HWND, const std::wstring& title, const std::wstring& text,
+    bool confirm(HWND owner, const std::wstring& title, const std::wstring& text,
                  const std::wstring& goAhead) override {
         questions.push_back({title, text, goAhead});
+        if (real) return real->confirm(owner, title, text, goAhead);
         if (whileAsking) whileAsking();
         if (confirmations.empty()) return false;
         const bool answer = confirmations.front();

@@ -96,6 +96,8 @@ private slots:
     void captionsFit();
     void aboutCaptionsFit();
     void tabOrder();
+    void clicksReachTheirControls_data();
+    void clicksReachTheirControls();
     void accessibleNames();
     void menus();
     void typedLengthLimit_data();
@@ -112,6 +114,8 @@ private slots:
     void secondLoadReplacesValues();
     void firstCancelShowsMessage();
     void cancelAfterLoadChangesNothing();
+    void openDialogStarts_data();
+    void openDialogStarts();
     void loadFailureKeepsEverything_data();
     void loadFailureKeepsEverything();
     void exitEndsEventLoop_data();
@@ -152,6 +156,7 @@ private slots:
     void nameThatIsNotUtf8();
     void dropLoadsOneFile_data();
     void dropLoadsOneFile();
+    void namesInMessagesCannotDeceive_data();
     void namesInMessagesCannotDeceive();
 
     void saveFaultKeepsWindowState_data();
@@ -312,15 +317,37 @@ void TestForms::verifyCaptionsFit(const QWidget* window) {
     }
 }
 
+// Tab from the first goes through the table's order and round again.
 void TestForms::tabOrder() {
+    QApplication::setActiveWindow(form_.get());
     QStringList order;
-    QWidget* widget = box("txtUpDown");
-    for (int i = 0; i < 5; ++i) {
-        order.append(widget->objectName());
-        widget = widget->nextInFocusChain();
-        while (!(widget->focusPolicy() & Qt::TabFocus)) widget = widget->nextInFocusChain();
+    for (std::size_t i = 0; i <= windowcases::kTabOrder.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        order.append(focused->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
     }
-    QCOMPARE(order, texts(windowcases::kTabOrder));
+    QCOMPARE(order, texts(windowcases::kTabOrder) << qtext(windowcases::kTabOrder.front()));
+}
+
+void TestForms::clicksReachTheirControls_data() {
+    QTest::addColumn<QString>("window");
+    for (const auto& row : windowcases::kClickTargets) {
+        QTest::newRow(std::string(row.control).c_str()) << qtext(row.window);
+    }
+}
+
+// As a click finds its target: the topmost control under the pointer.
+void TestForms::clicksReachTheirControls() {
+    QFETCH(QString, window);
+    AboutBox about;
+    QWidget* top = window == "AboutBox" ? static_cast<QWidget*>(&about) : form_.get();
+    const auto* control = top->findChild<QWidget*>(QTest::currentDataTag());
+    QVERIFY(control);
+    const QPoint centre = control->mapTo(top, control->rect().center());
+    const QWidget* hit = top->childAt(centre);
+    QVERIFY2(hit == control || control->isAncestorOf(hit),
+             qPrintable(hit ? hit->objectName() : QStringLiteral("nothing")));
 }
 
 void TestForms::accessibleNames() {
@@ -390,10 +417,15 @@ void TestForms::typedLengthLimit() {
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), expected);
 
-    // A paste that would exceed the limit is refused as a whole.
+    // A paste that would exceed the limit is refused as a whole; one that
+    // fits is taken.
     edit->clear();
-    edit->insert(typed);
+    QApplication::clipboard()->setText(typed);
+    edit->paste();
     QCOMPARE(edit->text(), QString());
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+    edit->paste();
+    QCOMPARE(edit->text(), QStringLiteral("7"));
 }
 
 void TestForms::pasteRule_data() {
@@ -530,9 +562,49 @@ void TestForms::cancelAfterLoadChangesNothing() {
     QCOMPARE(shown(), (Shown{12, {"9", "0", "128", "64"}}));
     QVERIFY(action("mnuSave")->isEnabled());
     QCOMPARE(form_->currentFile(), native(file));
+}
 
-    action("mnuLoad")->trigger();  // the dialog still opens on the last accepted file
-    QCOMPARE(dialogs_.startFiles.last(), native(file));
+void TestForms::openDialogStarts_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("startsAt");
+    for (const auto& row : windowcases::kOpenStarts) {
+        QTest::newRow(std::string(row.label).c_str()) << int(row.before) << qtext(row.startsAt);
+    }
+}
+
+// The Open dialog starts at the last name a Load was given, read or not.
+void TestForms::openDialogStarts() {
+    QFETCH(int, before);
+    QFETCH(QString, startsAt);
+    using windowcases::Before;
+    const QString loaded = stateFile("loaded.st0", {12, 5, 0, 128, 64});
+    switch (Before(before)) {
+        case Before::nothing:
+            break;
+        case Before::load:
+            load(loaded);
+            break;
+        case Before::failedLoad:
+            load(dir_.filePath("missing.st0"));
+            break;
+        case Before::startFile:
+            form_->loadAtStart(qtfixtures::local(native(loaded)));
+            QTRY_COMPARE(form_->currentFile(), native(loaded));
+            break;
+        case Before::drop: {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(loaded)});
+            QVERIFY(dragAndDrop(form_.get(), data));
+            break;
+        }
+        case Before::cancelAfterLoad:
+            load(loaded);
+            action("mnuLoad")->trigger();
+            break;
+    }
+    action("mnuLoad")->trigger();
+    QCOMPARE(dialogs_.startFiles.last(),
+             startsAt.isEmpty() ? QString() : native(dir_.filePath(startsAt)));
 }
 
 void TestForms::loadFailureKeepsEverything_data() {
@@ -540,11 +612,7 @@ void TestForms::loadFailureKeepsEverything_data() {
     QTest::addColumn<int>("level");  // -1: no file is written
     QTest::addColumn<int>("errorNumber");
     for (const auto& row : windowcases::kLoadFailures) {
-#ifdef Q_OS_WIN
-        const QString name = row.name == "device" ? "NUL" : qtext(row.name);
-#else
         const QString name = row.name == "device" ? "/dev/null" : qtext(row.name);
-#endif
         QTest::newRow(std::string(row.name).c_str()) << name << row.level << row.errorNumber;
     }
 }
@@ -590,9 +658,6 @@ void TestForms::loadFailureKeepsEverything() {
     QCOMPARE(dialogs_.messages.size(), 2);
     QCOMPARE(readFile(good), makeState(9000, {12, 5, 7, 128, 64}));
     if (!device) QCOMPARE(readFile(bad), badBefore);
-    // The dialog opens on the last accepted file, even though it failed to load.
-    action("mnuLoad")->trigger();
-    QCOMPARE(dialogs_.startFiles.last(), native(bad));
 }
 
 void TestForms::exitEndsEventLoop_data() {
@@ -656,11 +721,14 @@ AboutBox* TestForms::openAboutBox() {
 void TestForms::aboutBoxAsDesigned() {
     QVERIFY(!openAboutBox());  // not created until asked for
     AboutBox box;
-    for (const char* name : {"lblProgramName", "lblProgramType", "lblProgramVersion", "Label7"}) {
-        QCOMPARE(box.findChild<QLabel*>(name)->text(), QStringLiteral("Template"));
+    const auto label = [&box](std::string_view name) {
+        return box.findChild<QLabel*>(qtext(name));
+    };
+    for (const std::string_view name : windowcases::kAboutTemplated) {
+        QCOMPARE(label(name)->text(), QStringLiteral("Template"));
     }
-    for (const char* name : {"Label6_1", "lblEmail1_1", "lblEmailAdress1_1"}) {
-        QVERIFY(box.findChild<QLabel*>(name)->isHidden());
+    for (const std::string_view name : windowcases::kAboutRevealed) {
+        QVERIFY(label(name)->isHidden());
     }
     QVERIFY(!box.findChild<QLabel*>("Label6_0")->isHidden());
 }
@@ -704,17 +772,18 @@ void TestForms::aboutFillsAndShowsModeless() {
     // Centred on the screen, give or take the window frame.
     const QPoint offCentre =
         about->frameGeometry().center() - about->screen()->availableGeometry().center();
-    QVERIFY2(offCentre.manhattanLength() <= 8, qPrintable(QString::number(offCentre.x())));
+    QVERIFY2(std::max(std::abs(offCentre.x()), std::abs(offCentre.y())) <=
+                 windowcases::kAboutOffCentre,
+             qPrintable(QString::number(offCentre.x())));
 
-    const auto text = [about](const char* name) { return about->findChild<QLabel*>(name)->text(); };
-    QCOMPARE(text("lblProgramName"), QStringLiteral("Quorvane (NES)"));
-    QCOMPARE(text("lblProgramType"), QStringLiteral("Save State Editor"));
-    QCOMPARE(text("lblProgramVersion"), QStringLiteral("v1.00"));
-    QCOMPARE(text("Label7").split('\n'),
-             QStringList({"Release #4", "", "Huge thanks to Tarnwick for his offsets...",
-                          "Also a huge thanks to Velmorrin."}));
-    for (const char* name : {"Label6_1", "lblEmail1_1", "lblEmailAdress1_1"}) {
-        QVERIFY2(about->findChild<QLabel*>(name)->isVisible(), name);
+    const auto label = [about](std::string_view name) {
+        return about->findChild<QLabel*>(qtext(name));
+    };
+    for (const auto& filled : windowcases::kAboutFilled) {
+        QCOMPARE(label(filled.control)->text(), qtext(filled.text));
+    }
+    for (const std::string_view name : windowcases::kAboutRevealed) {
+        QVERIFY2(label(name)->isVisible(), name.data());
     }
     QVERIFY(!about->findChild<QLabel*>("Image1")->pixmap().isNull());
     QCOMPARE(about->findChild<QLabel*>("Image1")->pixmap().size(), QSize(80, 80));
@@ -1080,11 +1149,7 @@ void TestForms::saveStaysWithItsFileWhileAsking() {
         if (++asked > 1) return;
         if (meanwhile == "link") {
             fs::remove(qtfixtures::local(file));
-#ifdef Q_OS_WIN
-            fs::create_hard_link(qtfixtures::local(victim), qtfixtures::local(file));
-#else
             fs::create_symlink(qtfixtures::local(victim), qtfixtures::local(file));
-#endif
         } else if (meanwhile == "change") {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite) &&
@@ -1135,8 +1200,6 @@ void TestForms::loadFileAsAtStart() {
     QTRY_COMPARE(shown(), (Shown{12, {"5", "0", "128", "64"}}));
     QVERIFY(action("mnuSave")->isEnabled());
     QCOMPARE(form_->currentFile(), native(file));
-    action("mnuLoad")->trigger();  // the dialog opens on it, as if chosen there
-    QCOMPARE(dialogs_.startFiles, QStringList{native(file)});
 }
 
 void TestForms::loadBadFileAtStartKeepsWindow() {
@@ -1204,9 +1267,7 @@ void TestForms::dropLoadsOneFile_data() {
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("one file") << 1 << QString() << true;
-#ifndef Q_OS_WIN
     QTest::newRow("one file on localhost") << 1 << QStringLiteral("localhost") << true;
-#endif
     QTest::newRow("two files") << 2 << QString() << false;
 }
 
@@ -1228,18 +1289,27 @@ void TestForms::dropLoadsOneFile() {
     }
 }
 
-// A name with a right-to-left override and a newline: the message shows both
-// as marks, the name isolated, so it reads neither reversed nor as two messages.
+void TestForms::namesInMessagesCannotDeceive_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    for (const auto& row : windowcases::kDeceptiveNames) {
+        QTest::newRow(qtext(row.shown).toUtf8().constData()) << qtext(row.name) << qtext(row.shown);
+    }
+}
+
+// The message shows the name's invisible characters as marks, the name
+// isolated, so it reads neither reversed nor as two messages.
 void TestForms::namesInMessagesCannotDeceive() {
-    const QString file = dir_.filePath(QStringLiteral("save\u202E0ts.txt\nOK"));
-    load(file);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    load(dir_.filePath(name));
     QCOMPARE(dialogs_.messages.size(), 1);
     const QString text = dialogs_.messages.first().text;
-    const QString shown = native(
-        dir_.filePath(QStringLiteral("save\u2066<U+202E>\u20690ts.txt\u2066<U+000A>\u2069OK")));
-    QVERIFY2(text.startsWith("Could not load \"" + isolated(shown) + "\".\n\n"), qPrintable(text));
+    QVERIFY2(text.startsWith("Could not load \"" + isolated(native(dir_.filePath(shown))) +
+                             "\".\n\n"),
+             qPrintable(text));
     QCOMPARE(text.count('\n'), 2);
-    QVERIFY(!text.contains(QChar(0x202E)));
+    QVERIFY(!text.contains(QChar(0x202E)) && !text.contains(QChar(0x200B)));
 }
 
 void TestForms::saveFaultKeepsWindowState_data() {
@@ -1434,14 +1504,22 @@ void TestForms::realMessagesKeepMarksWhole() {
 
 void TestForms::realQuestionGoesAheadOnlyWhenAsked_data() {
     QTest::addColumn<int>("key");  // 0: a click on the go-ahead button
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("goesAhead");
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
-    QTest::newRow("Enter, on the default button") << int(Qt::Key_Return) << false;
-    QTest::newRow("go-ahead button") << 0 << true;
+    using windowcases::Answer;
+    for (const auto& row : windowcases::kQuestionAnswers) {
+        const int key = row.answer == Answer::escape  ? Qt::Key_Escape
+                        : row.answer == Answer::enter ? Qt::Key_Return
+                        : row.answer == Answer::altW  ? Qt::Key_W
+                                                      : 0;
+        const int modifiers = row.answer == Answer::altW ? int(Qt::AltModifier) : 0;
+        QTest::newRow(std::string(row.label).c_str()) << key << modifiers << row.goesAhead;
+    }
 }
 
 void TestForms::realQuestionGoesAheadOnlyWhenAsked() {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(bool, goesAhead);
     // Answers the question once it is up; keeps looking until it is.
     QTimer answer;
@@ -1450,7 +1528,7 @@ void TestForms::realQuestionGoesAheadOnlyWhenAsked() {
         if (!box || !box->isVisible()) return;
         answer.stop();
         if (key != 0) {
-            QTest::keyClick(box, Qt::Key(key));
+            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
             return;
         }
         for (QAbstractButton* button : box->buttons()) {
@@ -1464,8 +1542,9 @@ void TestForms::realQuestionGoesAheadOnlyWhenAsked() {
 
 void TestForms::realQuestionBlocksDrops_data() {
     QTest::addColumn<bool>("asking");
-    QTest::newRow("no question open: the drop loads") << false;
-    QTest::newRow("the question open: the window takes no drop") << true;
+    for (const auto& row : windowcases::kQuestionDrops) {
+        QTest::newRow(std::string(row.label).c_str()) << row.asking;
+    }
 }
 
 // A file dropped from a file manager reaches the window through the window

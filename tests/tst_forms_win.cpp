@@ -10,7 +10,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -546,6 +548,13 @@ TEST_CASE("a Load that fails keeps everything and says why") {
     }
 }
 
+// Counts the change notices a box sends its window.
+LRESULT CALLBACK countChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR count) {
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) ++*reinterpret_cast<int*>(count);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 TEST_CASE("the position boxes hold a number within a byte, typed or set") {
     for (const char* name : {"txtUpDown", "txtLeftRight"}) {
         for (const auto& clamp : windowcases::kPositionClamps) {
@@ -554,12 +563,20 @@ TEST_CASE("the position boxes hold a number within a byte, typed or set") {
                 CAPTURE(clamp.text);
                 CAPTURE(typed);
                 Window w;
+                w.set(name, "1");  // something to change from
+                int changes = 0;
                 if (typed) {
-                    w.type(w.box(name), clamp.text);
+                    SendMessageW(w.box(name), WM_SETTEXT, 0, LPARAM(L""));
+                    w.type(w.box(name), clamp.text.substr(0, clamp.text.size() - 1));
+                    SetWindowSubclass(w.window(), countChanges, 1, DWORD_PTR(&changes));
+                    w.type(w.box(name), clamp.text.substr(clamp.text.size() - 1));
                 } else {
+                    SetWindowSubclass(w.window(), countChanges, 1, DWORD_PTR(&changes));
                     w.set(name, clamp.text);
                 }
+                RemoveWindowSubclass(w.window(), countChanges, 1);
                 CHECK(narrow(textOf(w.box(name))) == clamp.kept);
+                CHECK(changes == (clamp.text == clamp.kept ? 1 : 2));  // the nested change runs once
             }
         }
     }
@@ -840,15 +857,51 @@ TEST_CASE("the About window") {
     GetClientRect(box, &client);
     CHECK(client.right == px(4680, box));
     CHECK(client.bottom == px(3240, box));
-    const auto text = [about](const char* name) { return textOf(about->control(name)); };
-    CHECK(text("lblProgramName") == L"Quorvane (NES)");
-    CHECK(text("lblProgramType") == L"Save State Editor");
-    CHECK(text("lblProgramVersion") == L"v1.00");
-    CHECK(text("Label7") ==
-          L"Release #4\r\n\r\nHuge thanks to Tarnwick for his offsets...\r\nAlso a huge thanks to "
-          L"Velmorrin.");
-    for (const char* name : {"Label6_1", "lblEmail1_1", "lblEmailAdress1_1"}) {
+    for (const auto& filled : windowcases::kAboutFilled) {
+        std::wstring text = textOf(about->control(filled.control));
+        for (std::size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;) text.erase(at, 1);
+        CHECK_MESSAGE(text == wide(filled.text), filled.control);
+    }
+    for (const std::string_view name : windowcases::kAboutRevealed) {
         CHECK_MESSAGE(IsWindowVisible(about->control(name)), name);
+    }
+    // Centred on the work area of its monitor.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT outer;
+    GetWindowRect(box, &outer);
+    const RECT& work = monitor.rcWork;
+    CHECK(std::abs((outer.left + outer.right) / 2 - (work.left + work.right) / 2) <=
+          windowcases::kAboutOffCentre);
+    CHECK(std::abs((outer.top + outer.bottom) / 2 - (work.top + work.bottom) / 2) <=
+          windowcases::kAboutOffCentre);
+
+    SUBCASE("before it is filled: the template's captions, the second row hidden") {
+        AboutBox fresh(w.window(), [] {});
+        for (const std::string_view name : windowcases::kAboutTemplated) {
+            CHECK_MESSAGE(textOf(fresh.control(name)) == L"Template", name);
+        }
+        for (const std::string_view name : windowcases::kAboutRevealed) {
+            CHECK_MESSAGE(!(GetWindowLongW(fresh.control(name), GWL_STYLE) & WS_VISIBLE), name);
+        }
+    }
+    SUBCASE("its picture is drawn in its designed place") {
+        SetForegroundWindow(box);
+        RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const HDC dc = GetDC(box);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const auto& image = layout::control(layout::kAboutBox, "Image1");
+        int drawn = 0;
+        for (int x = 0; x < 8; ++x) {
+            for (int y = 0; y < 8; ++y) {
+                const COLORREF pixel = GetPixel(dc, px(120 + image.left + image.width * x / 8, box),
+                                                px(image.top + image.height * y / 8, box));
+                drawn += pixel != CLR_INVALID && pixel != face;
+            }
+        }
+        ReleaseDC(box, dc);
+        CHECK(drawn > 16);
     }
 
     SUBCASE("its controls in their designed places, bold where designed") {
@@ -872,7 +925,7 @@ TEST_CASE("the About window") {
         SetWindowTextW(about->control("lblProgramName"), L"changed");
         w.command(MainForm::commandId(layout::Command::about));
         CHECK(w.form().aboutBox() == about);
-        CHECK(text("lblProgramName") == L"Quorvane (NES)");
+        CHECK(textOf(about->control("lblProgramName")) == L"Quorvane (NES)");
     }
     SUBCASE("Exit, Escape, Enter and its Close box close it; the next About is made anew") {
         const auto closes = [&](auto how) {
@@ -907,12 +960,79 @@ TEST_CASE("the About window") {
     }
 }
 
+TEST_CASE("a click at a control's centre lands on it") {
+    Window w;
+    w.command(MainForm::commandId(layout::Command::about));
+    REQUIRE(w.form().aboutBox());
+    for (const auto& row : windowcases::kClickTargets) {
+        CAPTURE(row.control);
+        const bool about = row.window == "AboutBox";
+        const HWND top = about ? w.form().aboutBox()->window() : w.window();
+        const HWND control = about ? w.form().aboutBox()->control(row.control) : w.box(row.control);
+        const RECT place = placeIn(control);
+        // The topmost child there, as the system finds a click's target.
+        const POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        CHECK(ChildWindowFromPointEx(top, centre, CWP_SKIPINVISIBLE) == control);
+    }
+}
+
+TEST_CASE("the Open dialog starts at the last name a Load was given") {
+    using windowcases::Before;
+    for (const auto& row : windowcases::kOpenStarts) {
+        CAPTURE(row.label);
+        Window w;
+        const fs::path loaded = w.stateFile("loaded.st0", {12, 5, 0, 128, 64});
+        const UINT load = MainForm::commandId(layout::Command::load);
+        switch (row.before) {
+            case Before::nothing:
+                break;
+            case Before::load:
+                w.load(loaded);
+                break;
+            case Before::failedLoad:
+                w.load(w.path("missing.st0"));
+                break;
+            case Before::startFile:
+                w.form().loadAtStart(loaded.native());
+                pump(&w.form());
+                break;
+            case Before::drop:
+                SendMessageW(w.window(), WM_DROPFILES, WPARAM(dropOf({loaded})), 0);
+                break;
+            case Before::cancelAfterLoad:
+                w.load(loaded);
+                w.command(load);
+                break;
+        }
+        w.command(load);
+        const std::wstring expected =
+            row.startsAt.empty() ? std::wstring() : w.path(std::string(row.startsAt)).native();
+        CHECK(w.dialogs.startFiles.back() == expected);
+    }
+}
+
+TEST_CASE("a name in a message cannot deceive") {
+    for (const auto& row : windowcases::kDeceptiveNames) {
+        if (row.posixOnly) continue;  // Windows' names cannot hold it
+        CAPTURE(row.shown);
+        Window w;
+        w.load(w.path("x").parent_path() / wide(row.name));
+        REQUIRE(w.dialogs.messages.size() == 1);
+        const std::wstring text = w.dialogs.messages.front().text;
+        CHECK(text.starts_with(L"Could not load \"\u2068"));
+        CHECK(text.find(wide(row.shown) + L"\u2069\".\n\n") != std::wstring::npos);
+        CHECK(std::count(text.begin(), text.end(), L'\n') == 2);
+        CHECK(text.find_first_of(L"\u202E\u200B") == std::wstring::npos);
+    }
+}
+
 // The real dialogs, each answered from the keyboard once it is up: a timer
 // finds the dialog the test opened and presses a key in it.
 namespace {
 struct KeyPress {
     std::wstring title;
     std::vector<WPARAM> keys;  // pressed in turn, in whatever has the focus; kAlt: with Alt
+    std::function<void(HWND dialog)> first;  // done in the dialog before the keys
     HWND found = nullptr;
     RECT place{};  // where the dialog was when the keys were pressed
 };
@@ -925,6 +1045,7 @@ void CALLBACK pressKeys(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     pressing->found = dialog;
     GetWindowRect(dialog, &pressing->place);
+    if (pressing->first) pressing->first(dialog);
     for (const WPARAM key : pressing->keys) {
         const HWND focus = GetFocus() ? GetFocus() : dialog;
         if (key & kAlt) {  // as Windows reports an Alt chord: a system key, context bit set
@@ -940,8 +1061,8 @@ void CALLBACK pressKeys(HWND, UINT, UINT_PTR timer, DWORD) {
 // Runs `open` with a timer that presses `keys` in its dialog titled `title`.
 template <class Open>
 auto answered(const std::wstring& title, std::vector<WPARAM> keys, Open open,
-              RECT* place = nullptr) {
-    KeyPress press{title, std::move(keys)};
+              RECT* place = nullptr, std::function<void(HWND)> first = {}) {
+    KeyPress press{title, std::move(keys), std::move(first)};
     pressing = &press;
     SetTimer(nullptr, 0, 50, pressKeys);
     auto result = open();
@@ -955,13 +1076,35 @@ auto answered(const std::wstring& title, std::vector<WPARAM> keys, Open open,
 TEST_CASE("the system's dialogs answer the keyboard") {
     Window w;
     SystemDialogs system;
-    SUBCASE("the question: Escape and Enter cancel, Alt+W writes") {
+    SUBCASE("the question goes ahead only when asked to") {
         const auto ask = [&] {
             return system.confirm(w.window(), L"Question", L"The file changed.", L"&Write Anyway");
         };
-        CHECK(!answered(L"Question", {VK_ESCAPE}, ask));
-        CHECK(!answered(L"Question", {VK_RETURN}, ask));
-        CHECK(answered(L"Question", {kAlt | 'W'}, ask));
+        using windowcases::Answer;
+        for (const auto& row : windowcases::kQuestionAnswers) {
+            CAPTURE(row.label);
+            std::vector<WPARAM> keys;
+            std::function<void(HWND)> click;
+            switch (row.answer) {
+                case Answer::escape:
+                    keys = {VK_ESCAPE};
+                    break;
+                case Answer::enter:
+                    keys = {VK_RETURN};
+                    break;
+                case Answer::altW:
+                    keys = {kAlt | 'W'};
+                    break;
+                case Answer::click:
+                    click = [](HWND dialog) {
+                        const HWND button = FindWindowExW(dialog, nullptr, L"Button", L"&Write Anyway");
+                        REQUIRE(button);
+                        PostMessageW(button, BM_CLICK, 0, 0);
+                    };
+                    break;
+            }
+            CHECK(answered(L"Question", keys, ask, nullptr, click) == row.goesAhead);
+        }
     }
     SUBCASE("a message closes with Escape and with Enter") {
         for (const WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
@@ -1047,5 +1190,39 @@ TEST_CASE("the system's dialogs answer the keyboard") {
                                    L"*.st*", file.native());
         });
         CHECK(chosen.empty());
+    }
+}
+
+// A file dropped onto the window while Save's real question is open: the
+// window is disabled beneath the question, and a drop that arrives anyway
+// loads nothing; once the question is gone, a drop loads.
+TEST_CASE("while Save's real question is open, the window takes no drop") {
+    SystemDialogs system;
+    for (const auto& row : windowcases::kQuestionDrops) {
+        CAPTURE(row.label);
+        Window w;
+        w.dialogs.real = &system;
+        const fs::path file = w.stateFile("loaded.st0", windowcases::kExample);
+        const fs::path dropped = w.stateFile("dropped.st0", {7, 6, 5, 4, 3});
+        w.load(file);
+        if (!row.asking) {
+            SendMessageW(w.window(), WM_DROPFILES, WPARAM(dropOf({dropped})), 0);
+            CHECK(w.shown() == Shown{7, {"6", "5", "4", "3"}});
+            continue;
+        }
+        const Bytes changed = makeState(9000, {12, 5, 42, 128, 64});
+        REQUIRE(writeFile(file, changed));
+        bool enabled = true;
+        answered(kTitle, {VK_ESCAPE}, [&] {
+            w.save();
+            return 0;
+        }, nullptr, [&](HWND) {
+            enabled = IsWindowEnabled(w.window()) != FALSE;
+            PostMessageW(w.window(), WM_DROPFILES, WPARAM(dropOf({dropped})), 0);
+        });
+        CHECK(!enabled);
+        CHECK(w.shown() == Shown{12, {"5", "0", "128", "64"}});
+        CHECK(w.form().currentFile() == file.native());
+        CHECK(readFile(file) == changed);
     }
 }

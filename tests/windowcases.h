@@ -58,9 +58,42 @@ inline constexpr AboutPlace kAboutPlaces[] = {
     {"cmdExit", 3900, 120, 495, 315, false},
 };
 
-// The four boxes in the order the Tab key visits them, then the level list.
+// The four boxes in the order the Tab key visits them, then the level list;
+// Tab on the last goes round to the first.
 inline constexpr std::array<std::string_view, 5> kTabOrder{"txtUpDown", "txtLeftRight", "txtLives",
                                                           "txtShots", "cmbLevel"};
+
+// Where a click at a control's centre lands: on the control, never on a
+// label or frame laid over it.
+struct Clicked {
+    std::string_view window;  // "MainForm" or "AboutBox"
+    std::string_view control;
+};
+inline constexpr Clicked kClickTargets[] = {
+    {"MainForm", "txtLives"}, {"MainForm", "txtShots"},     {"MainForm", "cmbLevel"},
+    {"MainForm", "txtUpDown"}, {"MainForm", "txtLeftRight"}, {"AboutBox", "cmdExit"},
+};
+
+// The About window before it is filled: these say "Template", these hidden.
+inline constexpr std::string_view kAboutTemplated[] = {"lblProgramName", "lblProgramType",
+                                                       "lblProgramVersion", "Label7"};
+inline constexpr std::string_view kAboutRevealed[] = {"Label6_1", "lblEmail1_1",
+                                                      "lblEmailAdress1_1"};
+// And filled by About: each label's text, lines ended by "\n".
+struct Filled {
+    std::string_view control;
+    std::string_view text;
+};
+inline constexpr Filled kAboutFilled[] = {
+    {"lblProgramName", "Quorvane (NES)"},
+    {"lblProgramType", "Save State Editor"},
+    {"lblProgramVersion", "v1.00"},
+    {"Label7", "Release #4\n\nHuge thanks to Tarnwick for his offsets...\nAlso a huge thanks to "
+               "Velmorrin."},
+};
+// About is centred on the screen's work area within this many pixels, give
+// or take the window frame.
+inline constexpr int kAboutOffCentre = 8;
 
 // Each control and the label a screen reader names it by.
 struct Named {
@@ -107,6 +140,37 @@ struct LevelTyped {
 };
 inline constexpr LevelTyped kLevelTyping[] = {{"25", 25}, {"49", 49}, {"7", 7}, {"10", 10}, {"0", 0}};
 
+// What came before File > Load, and the file its Open dialog then starts at
+// (in the test's folder; empty: none).
+enum class Before { nothing, load, failedLoad, startFile, drop, cancelAfterLoad };
+struct OpenStart {
+    std::string_view label;
+    Before before;
+    std::string_view startsAt;
+};
+inline constexpr OpenStart kOpenStarts[] = {
+    {"before any Load", Before::nothing, ""},
+    {"after a Load", Before::load, "loaded.st0"},
+    {"after a Load that failed", Before::failedLoad, "missing.st0"},
+    {"after a file named at start", Before::startFile, "loaded.st0"},
+    {"after a drop", Before::drop, "loaded.st0"},
+    {"after a Load, then Cancel", Before::cancelAfterLoad, "loaded.st0"},
+};
+
+// A name made to deceive, as the Load's message shows it: isolated, every
+// invisible or reordering character as a mark, so that it reads neither
+// reversed nor as two messages. Windows' names cannot hold a line feed.
+struct Deceptive {
+    std::string_view name;
+    std::string_view shown;
+    bool posixOnly;
+};
+inline constexpr Deceptive kDeceptiveNames[] = {
+    {"save\u202E0ts.txt", "save\u2066<U+202E>\u20690ts.txt", false},
+    {"slot\u200B1.st0", "slot\u2066<U+200B>\u20691.st0", false},
+    {"save\u202E0ts.txt\nOK", "save\u2066<U+202E>\u20690ts.txt\u2066<U+000A>\u2069OK", true},
+};
+
 // A stored save state and what the four boxes show after its Load.
 struct Shows {
     std::string_view label;
@@ -131,7 +195,8 @@ inline constexpr LoadFailure kLoadFailures[] = {
 
 // A position box given `text` (typed key by key, or set by the program) and
 // what it holds afterwards: numbers beyond a byte are clamped at once,
-// anything else waits for Save.
+// anything else waits for Save. The last key or the setting is one change;
+// a clamp is a second one, never more.
 struct Clamp {
     std::string_view text;
     std::string_view kept;
@@ -253,6 +318,31 @@ inline constexpr WhileAsking kWhileAsking[] = {
     {"another file dropped, Write Anyway", Meanwhile::drop, {1, -1}, Holder::loaded},
     {"File > Load, Write Anyway", Meanwhile::load, {1, -1}, Holder::loaded},
     {"File > Save again, Write Anyway", Meanwhile::save, {1, -1}, Holder::loaded},
+};
+
+// How the real question is answered, and whether Save then goes ahead.
+enum class Answer { escape, enter, altW, click };
+struct QuestionAnswer {
+    std::string_view label;
+    Answer answer;
+    bool goesAhead;
+};
+inline constexpr QuestionAnswer kQuestionAnswers[] = {
+    {"Escape", Answer::escape, false},
+    {"Enter, on the default button", Answer::enter, false},
+    {"Alt+W", Answer::altW, true},
+    {"a click on Write Anyway", Answer::click, true},
+};
+
+// A file dropped onto the window, with the real question open or not: while
+// it is open, the window takes no drop.
+struct QuestionDrop {
+    std::string_view label;
+    bool asking;
+};
+inline constexpr QuestionDrop kQuestionDrops[] = {
+    {"no question open: the drop loads", false},
+    {"the question open: the window takes no drop", true},
 };
 
 // A file operation that fails during a Save, and the error number told.
