@@ -349,12 +349,21 @@ TEST_CASE("a screen reader is told each control's label, and the level as the li
     CHECK(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     {
         Window w;
+        // Wine's Active Accessibility names a drop-down list by its text and
+        // gives it no value, and takes no names from the window.
+        if (underWine()) {
+            MESSAGE("unchecked under Wine: the level list's name and value as Windows reads them");
+        }
         for (const bool loaded : {false, true}) {
             if (loaded) w.load(w.stateFile("named.st0", {3, 5, 0, 128, 64}));
             for (const auto& named : windowcases::kScreenReaderNames) {
+                CAPTURE(named.control);
+                // Where no name is given, a reader takes the label just before
+                // the control: the label is there, named as the control's name.
+                const HWND before = GetWindow(w.box(named.control), GW_HWNDPREV);
+                CHECK(textOf(before) == wide(named.name));
                 if (named.control == "cmbLevel" && underWine()) continue;
-                CHECK_MESSAGE(accessibleOf(w.box(named.control)).name == wide(named.name),
-                              named.control);
+                CHECK(accessibleOf(w.box(named.control)).name == wide(named.name));
             }
         }
         if (!underWine()) CHECK(accessibleOf(w.control("cmbLevel")).value == L"3");
@@ -1114,18 +1123,41 @@ TEST_CASE("the system's dialogs answer the keyboard") {
             });
         }
     }
-    SUBCASE("a long name without spaces wraps within the screen, in a message and a question") {
+    SUBCASE("a long name without spaces is shown whole, in a message and a question") {
         const std::wstring text = L"Could not load \"" + shownName(std::wstring(300, L'n')) +
                                   L"\".\n\nFile not found (error 53).";
+        // The text control that shows it: all of the text, with nothing but
+        // places to break added, and every line within the control.
+        const auto shownWhole = [&text](HWND dialog) {
+            HWND shown = nullptr;
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (textOf(child).starts_with(L"Could not load")) shown = child;
+            }
+            REQUIRE(shown);
+            std::wstring drawn = textOf(shown);
+            std::erase(drawn, L'\u200B');
+            CHECK(drawn == text);
+            RECT client;
+            GetClientRect(shown, &client);
+            RECT needed = client;
+            const HDC dc = GetDC(shown);
+            const HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(shown, WM_GETFONT, 0, 0)));
+            DrawTextW(dc, textOf(shown).c_str(), -1, &needed,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+            SelectObject(dc, old);
+            ReleaseDC(shown, dc);
+            CHECK(needed.right <= client.right);
+            CHECK(needed.bottom <= client.bottom);
+        };
         RECT place{};
         answered(L"Long", {VK_ESCAPE}, [&] {
             system.showMessage(w.window(), Dialogs::Icon::warning, L"Long", text);
             return 0;
-        }, &place);
+        }, &place, shownWhole);
         CHECK(place.right - place.left < GetSystemMetrics(SM_CXSCREEN));
         answered(L"Long", {VK_ESCAPE}, [&] {
             return system.confirm(w.window(), L"Long", text, L"&Write Anyway");
-        }, &place);
+        }, &place, shownWhole);
         CHECK(place.right - place.left < GetSystemMetrics(SM_CXSCREEN));
     }
     SUBCASE("a message and a question show over the window, wherever it is") {
