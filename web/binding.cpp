@@ -212,16 +212,23 @@ EMSCRIPTEN_KEEPALIVE int qv_browser_failure(int when, const char* name, const ch
     std::string text = message;
     int number = kErrDeviceIo;
     if (k == "NotReadableError" && when == 2) {
-        // Read anew a moment ago: it changed while it was read.
-        text = "The file changed while it was being read: another program is writing it. Save "
-               "again once it has finished";
+        // Read anew a moment ago: it changed while it was read, or may be
+        // read no more; Chromium does not tell which.
+        text = "The file could not be read again: another program may be writing it, or it may "
+               "no longer be read, its permissions changed. Save again once that is over";
         number = kErrPermissionDenied;
     } else if (k == "NotReadableError") {
         // Chromium's words for a file changed since it was chosen blame permissions.
-        text = "The file was changed, moved or removed since it was loaded: Load it again";
+        text = "The file was changed, moved or removed since it was loaded, or it may no longer "
+               "be read: Load it again";
     } else if (k == "NotFoundError") {
         text = "The file could not be found: it was moved or removed, or it is a link that leads "
                "nowhere";
+        number = kErrFileNotFound;
+    } else if (k == "NotFoundOrUnreadableError") {
+        // Firefox aborts a read alike for a file gone and one it may no longer read.
+        text = "The file could not be found or read: it was moved or removed, it is a link that "
+               "leads nowhere, or its permissions no longer let it be read";
         number = kErrFileNotFound;
     } else if (k == "NoModificationAllowedError") {
         text = "The file may not be written: it is read-only, or its folder takes no new file "
@@ -325,6 +332,10 @@ EMSCRIPTEN_KEEPALIVE const char* qv_downloaded() {
 
 // A file name as messages show it: isolated, invisible characters shown.
 EMSCRIPTEN_KEEPALIVE const char* qv_shown_name(const char* name) { return hand(shownName(name)); }
+
+// A message with a zero-width space wherever a long name may wrap, as every
+// window shows messages.
+EMSCRIPTEN_KEEPALIVE const char* qv_wrappable(const char* text) { return hand(wrappable(text)); }
 
 // --- The windows as designed ---------------------------------------------------
 

@@ -35,5 +35,5 @@ const fields = Array.from({ length: num('qv_field_count') }, (_, i) => ({
     maxValue: num('qv_field_max_value', ['number'], [i]),
     maxTyped: num('qv_field_max_typed', ['number'], [i]),
 }));
-const texts = Array.from({ length: 9 }, (_, i) => str('qv_text', ['number'], [i]));
+const texts = Array.from({ length: 10 }, (_, i) => str('qv_text', ['number'], [i]));
 process.stdout.write(JSON.stringify({ windows: [layout(0), layout(1)], menu, fields, texts }));

@@ -85,7 +85,7 @@ async function loadChosen(chosen) {
         if (handle) {
             await lookAt(file);
         } else {
-            content = await contentOf(file);
+            content = await working(`Reading “${shownName(chosen.name)}”…`, contentOf(file));
             await lookAtContent(content);
         }
     } catch (error) {
@@ -171,9 +171,9 @@ async function saveInPlace(target, values) {
             `The file “${shownName(name)}” holds ${sizeText(size)}. To save, this browser writes ` +
             'an edited copy of all of it and puts the copy in its place, which takes time and ' +
             'as much free space again; a sparse file then takes its whole size on the disk. ' +
-            'Keep this tab open until the Save ends: a tab closed meanwhile leaves the ' +
-            'unfinished copy beside the file, under its name with .crswap added. The desktop ' +
-            'editor writes only the five bytes.',
+            'Keep this tab open until the Save ends: a tab closed or reloaded meanwhile leaves ' +
+            'that copy, as large as the file, beside it under its name with .crswap added, and ' +
+            'it stays there until you delete it. The desktop editor writes only the five bytes.',
             '&Save Anyway')) {
             say('Nothing was saved.');
             return;
@@ -184,7 +184,9 @@ async function saveInPlace(target, values) {
                 say('Nothing was saved.');
                 return;
             }
-            const written = await writeInPlace(handle, name);
+            const written = await working(
+                `Saving into “${shownName(name)}”: this browser writes an edited copy of the ` +
+                'whole file and then puts it in the file’s place…', writeInPlace(handle, name));
             if (written === 0) break;
             // Changed while the copy was made: nothing was replaced.
             if (written !== 1) {
@@ -213,7 +215,8 @@ async function saveAsDownload(target, values) {
     let content = null;
     try {
         const look = async () => {
-            content = await contentOf(target.file);
+            content = await working(`Reading “${shownName(target.name)}” to make the download…`,
+                                    contentOf(target.file));
             await lookAtContent(content);
         };
         if (!await prepareSave(target, values, look, true)) {

@@ -11,11 +11,11 @@ const EXTENSIONS = Array.from({ length: 10 }, (_, i) => `.st${i}`);
 // all of it.
 const LARGE_FILE = 1024 * 1024;
 
-// A read of a file that is gone: Firefox reports it as an aborted operation.
+// A read of a file that is gone, or that may no longer be read: Firefox
+// reports both as an aborted operation, and the message names both.
 function readFailure(error) {
     if (error?.name !== 'AbortError') return error;
-    return new DOMException('A requested file or directory could not be found at the time an ' +
-                            'operation was processed.', 'NotFoundError');
+    return new DOMException('The file could not be found or read.', 'NotFoundOrUnreadableError');
 }
 
 // Hands the core the file's size, time of last modification and its bytes at

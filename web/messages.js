@@ -24,13 +24,22 @@ const ICONS = {
     warning: '<svg viewBox="0 0 32 32" width="32" height="32"><path d="M16 2 31 29H1z" fill="#f5c400" stroke="#6b5500"/><rect x="14.5" y="11" width="3" height="10" fill="#000"/><circle cx="16" cy="25" r="1.8" fill="#000"/></svg>',
 };
 
+// A message's text where the core says a long name may wrap, as <wbr>: for
+// the eye only, neither read aloud nor copied. Before the core is started
+// (a message about starting it), the text as it is.
+function showWrappable(element, message) {
+    const pieces = core ? str('qv_wrappable', ['string'], [message]).split('\u200B') : [message];
+    element.replaceChildren();
+    pieces.forEach((piece, i) => element.append(...(i ? [document.createElement('wbr')] : []), piece));
+}
+
 // A message box, or with `goAhead` a question; resolves true only when the
 // user chose `goAhead`. The default button and Escape do not go ahead. Every
 // text is plain text.
 function messageBox(icon, title, message, goAhead = '') {
     const box = document.getElementById('messagebox');
     document.getElementById('messagebox-title').textContent = title;
-    document.getElementById('messagebox-text').textContent = message;
+    showWrappable(document.getElementById('messagebox-text'), message);
     document.getElementById('messagebox-icon').innerHTML = ICONS[icon];
     // A question wants an answer; a message only tells.
     box.setAttribute('role', goAhead ? 'alertdialog' : 'dialog');
@@ -77,6 +86,19 @@ function messageBox(icon, title, message, goAhead = '') {
 // What the editor last did, in the line below the window.
 function say(sentence) {
     document.getElementById('status').textContent = sentence;
+}
+
+// Waits for `step` (a promise); once it has taken a second, the status line
+// says `sentence` until it ends, so that a long read or write is seen to go
+// on. What comes after it says how it ended.
+async function working(sentence, step) {
+    const timer = setTimeout(() => say(sentence), 1000);
+    try {
+        return await step;
+    } finally {
+        clearTimeout(timer);
+        if (document.getElementById('status').textContent === sentence) say('');
+    }
 }
 
 const MESSAGE_OPEN = 'A message is open: answer it, then drop the file again.';

@@ -897,7 +897,8 @@ const tests = {
         const said = await message(page);
         if (!firefox) {
             assert.equal(said.text, 'Could not save "\u2068b.st0\u2069".\n\nThe file was changed, moved or ' +
-                                    'removed since it was loaded: Load it again (error 57).');
+                                    'removed since it was loaded, or it may no longer be read: Load it ' +
+                                    'again (error 57).');
             await answer(page, 'OK');
             assert.equal(await page.evaluate(() => window.downloads.length), 0);
             return close(page);
@@ -937,9 +938,13 @@ const tests = {
         await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
         renameSync(file, join(work, 'moved.st0'));
         await menu(page, 'mnuFile', 'mnuSave');
-        assert.equal((await message(page)).text,
-            'Could not save "\u2068gone.st0\u2069".\n\nThe file could not be found: it was moved or ' +
-            'removed, or it is a link that leads nowhere (error 53).');
+        // Firefox cannot tell a file gone from one it may no longer read.
+        assert.equal((await message(page)).text, firefox
+            ? 'Could not save "\u2068gone.st0\u2069".\n\nThe file could not be found or read: it was ' +
+              'moved or removed, it is a link that leads nowhere, or its permissions no longer let ' +
+              'it be read (error 53).'
+            : 'Could not save "\u2068gone.st0\u2069".\n\nThe file could not be found: it was moved or ' +
+              'removed, or it is a link that leads nowhere (error 53).');
         await answer(page, 'OK');
         assert.equal(await page.evaluate(() => window.downloads.length), 0);
         assert.equal(await status(page), 'Nothing was saved.');
@@ -1141,7 +1146,7 @@ const tests = {
             await menu(page, 'mnuFile', 'mnuSave');
             const asked = await message(page);
             assert.match(asked.text, /^The file “\u2068big\.st0\u2069” holds 2\.0 MB\. To save, this browser writes an edited copy of all of it/);
-            assert.match(asked.text, /a tab closed meanwhile leaves the unfinished copy beside the file, under its name with \.crswap added/);
+            assert.match(asked.text, /a tab closed or reloaded meanwhile leaves that copy, as large as the file, beside it under its name with \.crswap added, and it stays there until you delete it/);
             assert.deepEqual(asked.buttons, ['Save Anyway', 'Cancel']);
             await answer(page, button);
             if (button === 'Save Anyway') await saved(page);
@@ -1150,6 +1155,49 @@ const tests = {
             assert.deepEqual([file.length, file[OFFSETS.lives]], [size, button === 'Cancel' ? 0 : 9], button);
         }
         await close(page);
+    },
+
+    // A read or a write that takes more than a second is seen to go on in the
+    // line below the window, which then says how it ended.
+    async aLongLoadOrSaveSaysItIsUnderWay() {
+        const slowReads = () => {
+            const real = Blob.prototype.arrayBuffer;
+            Blob.prototype.arrayBuffer = async function () {
+                if (this.size > 1000) await new Promise((resolve) => setTimeout(resolve, 1500));
+                return real.call(this);
+            };
+        };
+        const underWay = (page, start) => page.waitForFunction(
+            (start) => document.getElementById('status').textContent.startsWith(start), {}, start);
+        const page = await open({ noFileSystemAccess: true, catchDownloads: true });
+        await page.evaluate(slowReads);
+        await loadThroughChooser(page, fixture('slow.st0', makeState(9000, EXAMPLE)));
+        await underWay(page, 'Reading “\u2068slow.st0\u2069”…');
+        await page.waitForFunction(() => document.getElementById('txtLives').value === '5');
+        assert.match(await status(page), /^Loaded “/);
+        await typeOver(page, 'txtLives', '9');
+        await menu(page, 'mnuFile', 'mnuSave');
+        await underWay(page, 'Reading “\u2068slow.st0\u2069” to make the download…');
+        await downloads(page, 1);
+        await page.waitForFunction(() => /downloads the edited save state/.test(document.getElementById('status').textContent));
+        await close(page);
+        if (firefox) return;  // writes into a file only in Chromium
+
+        const served = await open({ served: true });
+        await loadPrivateFile(served, 'slow.st0', makeState(9000, EXAMPLE));
+        await typeInto(served, 'txtLives', '9');
+        await served.evaluate(() => {
+            const real = FileSystemFileHandle.prototype.createWritable;
+            FileSystemFileHandle.prototype.createWritable = async function (...args) {
+                await new Promise((resolve) => setTimeout(resolve, 1500));
+                return real.apply(this, args);
+            };
+        });
+        await menu(served, 'mnuFile', 'mnuSave');
+        await underWay(served, 'Saving into “\u2068slow.st0\u2069”: this browser writes an edited copy');
+        await saved(served);
+        assert.equal((await privateFile(served, 'slow.st0'))[OFFSETS.lives], 9);
+        await close(served);
     },
 
     // A file too large for the browser to read whole is refused at once, in
@@ -1311,7 +1359,7 @@ const tests = {
         await typeInto(page, 'txtLives', '9');
         const cases = [
             ['getFile', 'NotReadableError', 'The requested file could not be read, typically due to permission problems that have occurred after a reference to a file was acquired.',
-             'The file changed while it was being read: another program is writing it. Save again once it has finished (error 70).'],
+             'The file could not be read again: another program may be writing it, or it may no longer be read, its permissions changed. Save again once that is over (error 70).'],
             ['createWritable', 'NoModificationAllowedError', "Failed to execute 'createWritable' on 'FileSystemFileHandle': An attempt was made to write to a file or directory which could not be modified due to the state of the underlying filesystem.",
              'The file may not be written: it is read-only, or its folder takes no new file (this browser writes a copy of the file beside it) (error 70).'],
         ];
@@ -1402,6 +1450,41 @@ const tests = {
         const fits = await page.$eval('#status', (e) => e.scrollWidth <= e.clientWidth &&
             e.getBoundingClientRect().right <= document.documentElement.clientWidth);
         assert.ok(fits, 'the status line runs off the page');
+        await close(page);
+    },
+
+    // A long name in a message wraps where the core says it may, as in the
+    // desktop windows: never inside a mark, and what is read or copied is
+    // the message as it is.
+    async longNamesInMessagesWrapOutsideMarks() {
+        const page = await open({ noFileSystemAccess: true });
+        const name = `${'\u202E'.repeat(12)}${'q'.repeat(60)}.st0`;
+        await loadThroughChooser(page, fixture(name, makeState(9000, { ...EXAMPLE, level: 50 })));
+        const said = await message(page);
+        assert.ok(said.text.startsWith('Could not load "\u2068\u2066<U+202E>\u2069'), said.text);
+        assert.ok(!said.text.includes('\u200B'));
+        const lines = await page.$eval('#messagebox-text', (e) => {
+            const range = document.createRange();
+            const tops = [];  // each mark's characters: the lines they lie on
+            for (const node of e.childNodes) {
+                if (node.nodeType !== Node.TEXT_NODE) continue;
+                for (let at = node.textContent.indexOf('<U+'); at >= 0;
+                    at = node.textContent.indexOf('<U+', at + 1)) {
+                    const on = new Set();
+                    for (let i = at; i < at + '<U+202E>'.length; ++i) {
+                        range.setStart(node, i);
+                        range.setEnd(node, i + 1);
+                        on.add(Math.round(range.getBoundingClientRect().top));
+                    }
+                    tops.push(on.size);
+                }
+            }
+            return { marks: tops, breaks: e.querySelectorAll('wbr').length };
+        });
+        assert.equal(lines.marks.length, 12);
+        assert.ok(lines.marks.every((n) => n === 1), `a mark split over lines: ${lines.marks}`);
+        assert.ok(lines.breaks > 0);
+        await answer(page, 'OK');
         await close(page);
     },
 
