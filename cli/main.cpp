@@ -12,7 +12,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -163,17 +162,28 @@ std::string parseErrorText(const CLI::ParseError& error, const CLI::App& app,
                            (option->rfind("--", 0) == 0
                                 ? std::string()
                                 : " (a save state whose name begins with - goes after --)");
-    std::smatch match;
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
-        if (std::regex_match(what, match, std::regex("(\\S+): \\d+ required .* missing"))) {
-            return prefix + match.str(1) + " needs a value";
+    // "--lives: 1 required TEXT missing", "--lives: At Most 1 required..."
+    const std::size_t colon = what.find(": ");
+    const std::string named = what.substr(0, colon);
+    const std::string_view after =
+        colon == std::string::npos ? std::string_view() : std::string_view(what).substr(colon + 2);
+    const bool oneWord = colon != std::string::npos && !named.empty() &&
+                         named.find_first_of(" \t") == std::string::npos;
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && oneWord) {
+        const std::size_t digits = after.find_first_not_of("0123456789");
+        if (digits > 0 && digits != std::string_view::npos &&
+            after.substr(digits).starts_with(" required ") && after.ends_with("missing")) {
+            return prefix + named + " needs a value";
         }
-        if (std::regex_match(what, match, std::regex("(\\S+): At Most .*"))) {
-            return prefix + match.str(1) + " is given more than once";
-        }
+        if (after.starts_with("At Most ")) return prefix + named + " is given more than once";
     } else if (dynamic_cast<const CLI::ConversionError*>(&error)) {
-        if (std::regex_match(what, match, std::regex("Could not convert: (\\S+) = (.*)"))) {
-            return prefix + match.str(1) + " takes no value, not " + shellQuoted(match.str(2));
+        // "Could not convert: --json = yes"
+        constexpr std::string_view head = "Could not convert: ";
+        const std::size_t equals = what.find(" = ", head.size());
+        if (what.starts_with(head) && equals != std::string::npos &&
+            what.find_first_of(" \t", head.size()) == equals) {
+            const std::string option = what.substr(head.size(), equals - head.size());
+            return prefix + option + " takes no value, not " + shellQuoted(what.substr(equals + 3));
         }
     } else if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
         if (anotherCommand)
