@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -343,6 +344,73 @@ TEST_CASE("the window as designed") {
         CHECK(caption(file, 2) == L"E&xit");
         CHECK(caption(GetSubMenu(bar, 1), 0) == L"About");
     }
+}
+
+// WCAG's contrast ratio of two colours.
+double contrast(COLORREF a, COLORREF b) {
+    const auto luminance = [](COLORREF c) {
+        const auto channel = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
+               0.0722 * channel(GetBValue(c));
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The colour drawn in `area` of the window's client area that stands out
+// most from `background`, as its contrast with it.
+double mostContrast(HWND window, RECT area, COLORREF background) {
+    const HDC dc = GetDC(window);
+    double most = 1;
+    for (int x = area.left; x < area.right; ++x) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            const COLORREF pixel = GetPixel(dc, x, y);
+            if (pixel != CLR_INVALID) most = std::max(most, contrast(pixel, background));
+        }
+    }
+    ReleaseDC(window, dc);
+    return most;
+}
+
+// A dark scheme, as a player sets it: every caption and label is drawn in
+// the scheme's text colour, readable on the scheme's face colour.
+TEST_CASE("captions and labels are readable in a dark colour scheme") {
+    // The frames' borders in the face colour too, so that only text stands out.
+    const int elements[] = {COLOR_BTNFACE,     COLOR_3DHILIGHT, COLOR_3DSHADOW,
+                            COLOR_3DDKSHADOW, COLOR_3DLIGHT,   COLOR_WINDOWTEXT};
+    COLORREF before[std::size(elements)];
+    for (std::size_t i = 0; i < std::size(elements); ++i) before[i] = GetSysColor(elements[i]);
+    const COLORREF face = RGB(32, 32, 32);
+    const COLORREF dark[] = {face, face, face, face, face, RGB(255, 255, 0)};
+    REQUIRE(SetSysColors(int(std::size(elements)), elements, dark));
+    {
+        Window w;
+        RedrawWindow(w.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        pump(&w.form());
+        for (const layout::Control& c : layout::kMainForm.controls) {
+            if (c.caption.empty()) continue;
+            CAPTURE(c.name);
+            // A label's first line; a frame's caption above its top border,
+            // which runs through the caption's middle (its left side starts there).
+            const RECT place = placeIn(w.control(std::string(c.name).c_str()));
+            RECT line{place.left, place.top, place.left + px(c.width, w.window()) / 2,
+                      place.top + px(200, w.window())};
+            if (c.kind == layout::Kind::frame) {
+                const HDC dc = GetDC(w.window());
+                line.bottom = place.top;
+                while (line.bottom < place.bottom && GetPixel(dc, place.left, line.bottom) == face) {
+                    ++line.bottom;
+                }
+                ReleaseDC(w.window(), dc);
+                REQUIRE(line.bottom - line.top >= 3);  // the caption's upper half
+            }
+            CHECK(mostContrast(w.window(), line, face) >= 4.5);
+        }
+    }
+    SetSysColors(int(std::size(elements)), elements, before);
 }
 
 TEST_CASE("a screen reader is told each control's label, and the level as the list's value") {

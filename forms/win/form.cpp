@@ -1,6 +1,9 @@
 #include "form.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace winforms {
@@ -31,6 +34,38 @@ std::vector<std::size_t> creationOrder(const layout::Window& window) {
         if (rows[i].kind == layout::Kind::frame) order.push_back(i);
     }
     return order;
+}
+
+// A frame drawn as the labels are: its caption in the text colour on the
+// face colour. A group box's own caption takes the buttons' or the visual
+// style's text colour, unreadable where a scheme darkens only the face. Its
+// inside is left to what lies in it.
+LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR) {
+    if (message != WM_PAINT) return DefSubclassProc(frame, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(frame, &paint);
+    const HGDIOBJ font = SelectObject(dc, HFONT(SendMessageW(frame, WM_GETFONT, 0, 0)));
+    std::wstring caption(std::size_t(GetWindowTextLengthW(frame)), L'\0');
+    GetWindowTextW(frame, caption.data(), int(caption.size() + 1));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &size);
+    RECT border;
+    GetClientRect(frame, &border);
+    border.top += size.cy / 2;
+    DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
+    if (!caption.empty()) {
+        const int indent = MulDiv(6, int(design::dpiOf(frame)), USER_DEFAULT_SCREEN_DPI);
+        const int gap = MulDiv(2, int(design::dpiOf(frame)), USER_DEFAULT_SCREEN_DPI);
+        const RECT behind{indent, 0, indent + size.cx + 2 * gap, size.cy};
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        ExtTextOutW(dc, indent + gap, 0, ETO_OPAQUE, &behind, caption.c_str(), UINT(caption.size()),
+                    nullptr);
+    }
+    SelectObject(dc, font);
+    EndPaint(frame, &paint);
+    return 0;
 }
 
 }  // namespace
@@ -76,6 +111,7 @@ void Form::createControls() {
             window_, reinterpret_cast<HMENU>(UINT_PTR(kFirstControlId + int(i))),
             GetModuleHandleW(nullptr), nullptr);
         SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (c.kind == layout::Kind::frame) SetWindowSubclass(control, frameProcedure, 1, 0);
         controls_[c.name] = control;
     }
 }
