@@ -1192,30 +1192,43 @@ TEST_CASE("the system's dialogs answer the keyboard") {
         }
     }
     SUBCASE("a long name without spaces is shown whole, in a message and a question") {
-        const std::wstring text = L"Could not load \"" + shownName(std::wstring(300, L'n')) +
+        const std::wstring text = L"Could not load \"" +
+                                  shownName(std::wstring(100, L'n') + L"\u00A0\u202E" +
+                                            std::wstring(100, L'n') + L"\u200B") +
                                   L"\".\n\nFile not found (error 53).";
-        // The text control that shows it: all of the text, with nothing but
-        // places to break added, and every line within the control.
+        // The text control that shows it: all of the text, broken into lines
+        // where the core lets a name wrap, each line within the control, so
+        // that nothing breaks it again inside a word or a mark.
         const auto shownWhole = [&text](HWND dialog) {
             HWND shown = nullptr;
             for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
                 if (textOf(child).starts_with(L"Could not load")) shown = child;
             }
             REQUIRE(shown);
-            std::wstring drawn = textOf(shown);
-            std::erase(drawn, L'\u200B');
-            CHECK(drawn == text);
+            const std::wstring drawn = textOf(shown);
+            std::wstring wrapped = wide(quorvane::wrappable(narrow(text)));
+            std::replace(wrapped.begin(), wrapped.end(), L'\u200B', L'\n');
+            CHECK(drawn == wrapped);
             RECT client;
             GetClientRect(shown, &client);
-            RECT needed = client;
             const HDC dc = GetDC(shown);
             const HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(shown, WM_GETFONT, 0, 0)));
-            DrawTextW(dc, textOf(shown).c_str(), -1, &needed,
-                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+            for (std::size_t from = 0; from <= drawn.size();) {
+                const std::size_t end = std::min(drawn.find(L'\n', from), drawn.size());
+                const std::wstring line = drawn.substr(from, end - from);
+                SIZE size{};
+                GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &size);
+                CHECK_MESSAGE(size.cx <= client.right, narrow(line));
+                const auto count = [&line](std::wstring_view piece) {
+                    std::size_t n = 0;
+                    for (std::size_t at = line.find(piece); at != std::wstring::npos; at = line.find(piece, at + 1)) ++n;
+                    return n;
+                };
+                CHECK_MESSAGE(count(L"<U+") == count(L">\u2069"), narrow(line));
+                from = end + 1;
+            }
             SelectObject(dc, old);
             ReleaseDC(shown, dc);
-            CHECK(needed.right <= client.right);
-            CHECK(needed.bottom <= client.bottom);
         };
         RECT place{};
         answered(L"Long", {VK_ESCAPE}, [&] {

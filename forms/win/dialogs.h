@@ -32,8 +32,8 @@ public:
                          const std::wstring& goAhead) = 0;
 };
 
-// The real thing: Windows' common Open dialog, its message box, and a task
-// dialog for the question.
+// The real thing: Windows' common Open dialog, and its message box for the
+// messages and, with its OK button renamed, for the question.
 class SystemDialogs final : public Dialogs {
 public:
     std::wstring openFile(HWND owner, const std::wstring& title, const std::wstring& filterName,
