@@ -3,9 +3,11 @@
 # quorvane-editor.exe, quorvane-state.exe, the zip and the package, and,
 # under Wine on a virtual display, the median time from launch to the shown
 # window of the editor and of a bare native window with the same controls
-# (bench/bare_window_win.cpp), started in turn RUNS times each (11 by
-# default). Ends with status 1 when the editor is larger than MAX_BYTES
-# (1 MiB) or takes more than MAX_RATIO (1.2) times as long as the bare window.
+# (bench/bare_window_win.cpp), started in turn RUNS times each (31 by
+# default), with the median of the rounds' ratios, the spread of the middle
+# half of them and the machine's load. Ends with status 1 when the editor is
+# larger than MAX_BYTES (1 MiB) or takes more than MAX_RATIO (1.2) times as
+# long as the bare window.
 #
 # bench/windows.sh [BUILD]: BUILD is a build made by scripts/build-windows.sh
 # (build-windows by default).
@@ -52,23 +54,30 @@ measure() {
     echo "$(((end - start) / 1000))"
 }
 
-runs=${RUNS:-11}
+runs=${RUNS:-31}
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+load_before="$(cut -d' ' -f1 /proc/loadavg)"
 measure "$bare" "Bare window" >/dev/null  # warms Wine and the caches
 measure "$editor" "Quorvane Save State Editor" >/dev/null
 for _ in $(seq "$runs"); do
     measure "$bare" "Bare window" >>"$work/bare"
     measure "$editor" "Quorvane Save State Editor" >>"$work/editor"
 done
+load_after="$(cut -d' ' -f1 /proc/loadavg)"
 bare_time="$(median <"$work/bare")"
 editor_time="$(median <"$work/editor")"
-ratio="$(awk -v e="$editor_time" -v b="$bare_time" 'BEGIN { printf "%.2f", e / b }')"
-awk -v n="$runs" -v b="$bare_time" -v e="$editor_time" -v r="$ratio" 'BEGIN {
-    printf "median of %d runs under Wine, launch to shown window\n", n
-    printf "bare native window               %8.1f ms\n", b / 1000
-    printf "quorvane-editor.exe              %8.1f ms\n", e / 1000
-    printf "editor / bare                    %8s\n", r }'
+# Each round's editor over its bare window: a machine that slows down or
+# speeds up meanwhile slows or speeds both.
+paste "$work/editor" "$work/bare" | awk '{ printf "%.4f\n", $1 / $2 }' | sort -n >"$work/ratios"
+ratio="$(median <"$work/ratios" | awk '{ printf "%.2f", $1 }')"
+spread="$(awk '{ v[NR] = $1 } END { printf "%.2f to %.2f", v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }' "$work/ratios")"
+awk -v n="$runs" -v b="$bare_time" -v e="$editor_time" -v r="$ratio" -v s="$spread" \
+    -v l1="$load_before" -v l2="$load_after" 'BEGIN {
+    printf "%d rounds under Wine, launch to shown window (load %s, then %s)\n", n, l1, l2
+    printf "bare native window, median       %8.1f ms\n", b / 1000
+    printf "quorvane-editor.exe, median      %8.1f ms\n", e / 1000
+    printf "editor / bare, median of rounds  %8s  (middle half %s)\n", r, s }'
 status=0
 if [ "$(size "$editor")" -gt "${MAX_BYTES:-1048576}" ]; then
     echo "size: quorvane-editor.exe is larger than ${MAX_BYTES:-1048576} bytes" >&2
