@@ -145,6 +145,24 @@ consteval const MenuItem& menuItem(std::string_view name) {
     throw "no menu item of that name";
 }
 
+// Runs a window's handler of a menu command: every window has one of each,
+// named after the item (mnuLoad_Click), and makes this its friend.
+template <class Form>
+void runCommand(Form& form, Command command) {
+    switch (command) {
+        case Command::load:
+            return form.mnuLoad_Click();
+        case Command::save:
+            return form.mnuSave_Click();
+        case Command::exit:
+            return form.mnuExit_Click();
+        case Command::about:
+            return form.mnuAbout_Click();
+        case Command::none:
+            return;
+    }
+}
+
 // Where the control of that name stands in the window's table.
 consteval std::size_t indexOf(const Window& window, std::string_view name) {
     return std::size_t(&control(window, name) - window.controls.data());

@@ -15,9 +15,9 @@ inline constexpr int kByteMax = 255;
 
 struct Field {
     std::string_view name;
-    long position;  // 1-based: the file's first byte is position 1
-    int maxValue;   // highest value the editor accepts for the field
-    int maxTyped;   // characters a user may type into its box; 0: chosen from a list
+    long position;             // 1-based: the file's first byte is position 1
+    int maxValue;              // highest value the editor accepts for the field
+    int maxTyped;              // characters a user may type into its box; 0: chosen from a list
     bool heldInRange = false;  // its box is held within 0..maxValue as it changes
 
     constexpr long offset() const { return position - 1; }

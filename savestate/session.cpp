@@ -18,7 +18,8 @@ Loaded Session::load(const Path& file) {
     tried_ = file;
     const auto loaded = loadState(file, ops_);
     if (!loaded.ok()) {
-        return {Loaded::Result::failed, {},
+        return {Loaded::Result::failed,
+                {},
                 warning(failureMessage(Failure::load, pathText(file), loaded.error()))};
     }
     file_ = file;
@@ -43,7 +44,8 @@ Saving Session::save(const Entries& entries, const Ask& goAhead) {
         ~Done() { saving = false; }
     } done{saving_};
     const auto failed = [&](Failure failure, const Error& error) {
-        return Saving{Saving::Result::failed, warning(failureMessage(failure, pathText(file), error))};
+        return Saving{Saving::Result::failed,
+                      warning(failureMessage(failure, pathText(file), error))};
     };
     // Every value is converted before the file is opened: all five or nothing.
     const auto values = valuesFromEntries(entries);

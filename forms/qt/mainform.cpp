@@ -123,22 +123,8 @@ void MainForm::createMenu() {
         QAction* action = menus.at(item.menu)->addAction(text(item.caption));
         action->setObjectName(text(item.name));
         commands_[item.command] = action;
-        connect(action, &QAction::triggered, this, [this, command = item.command] { run(command); });
-    }
-}
-
-void MainForm::run(layout::Command command) {
-    switch (command) {
-        case layout::Command::load:
-            return mnuLoad_Click();
-        case layout::Command::save:
-            return mnuSave_Click();
-        case layout::Command::exit:
-            return mnuExit_Click();
-        case layout::Command::about:
-            return mnuAbout_Click();
-        case layout::Command::none:
-            return;
+        connect(action, &QAction::triggered, this,
+                [this, command = item.command] { layout::runCommand(*this, command); });
     }
 }
 
@@ -148,10 +134,9 @@ void MainForm::mnuLoad_Click() {
     if (session_.saving()) return;
     const QString filter = text(layout::kFilterName) + QStringLiteral(" (") +
                            text(layout::kFilterPattern) + QLatin1Char(')');
-    const QString chosen =
-        dialogs_.getOpenFileName(this, text(layout::kDialogTitle),
-                                 QString::fromStdString(quorvane::pathText(session_.openStart())),
-                                 filter);
+    const QString chosen = dialogs_.getOpenFileName(
+        this, text(layout::kDialogTitle),
+        QString::fromStdString(quorvane::pathText(session_.openStart())), filter);
     if (chosen.isEmpty()) {
         if (const auto message = session_.openCancelled()) tell(*message);
         return;
@@ -222,7 +207,8 @@ void MainForm::showEntries(const quorvane::Entries& entries) {
         if (auto* list = qobject_cast<QComboBox*>(fields_[i])) {
             list->setCurrentIndex(entries.levelIndex);
         } else {
-            static_cast<QLineEdit*>(fields_[i])->setText(QString::fromStdString(entries.text(field)));
+            static_cast<QLineEdit*>(fields_[i])
+                ->setText(QString::fromStdString(entries.text(field)));
         }
     }
 }

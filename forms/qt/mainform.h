@@ -52,7 +52,8 @@ protected:
 
 private:
     void createMenu();
-    void run(layout::Command command);
+    template <class Form>
+    friend void layout::runCommand(Form& form, layout::Command command);
     void mnuLoad_Click();
     void mnuSave_Click();
     void mnuExit_Click();
@@ -66,10 +67,10 @@ private:
     void offerSave();
 
     Dialogs& dialogs_;
-    quorvane::Session session_;   // the file loaded, and what Load and Save do with it
-    quorvane::Path startFile_;    // named on the command line, waiting for the window
+    quorvane::Session session_;    // the file loaded, and what Load and Save do with it
+    quorvane::Path startFile_;     // named on the command line, waiting for the window
     QPointer<AboutBox> aboutBox_;  // a window of its own; gone once closed
-    Controls controls_;           // as the design table names them
+    Controls controls_;            // as the design table names them
     std::array<QWidget*, quorvane::kFields.size()> fields_{};  // each field's control
     std::map<layout::Command, QAction*> commands_;
 };

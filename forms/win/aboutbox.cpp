@@ -12,8 +12,8 @@ constexpr const layout::Control& kPicture = layout::control(kBox, "Image1");
 
 // A fixed single border with no icon in its title bar, as designed.
 AboutBox::AboutBox(HWND over, std::function<void()> onClosed)
-    : Form(kBox, {L"QuorvaneAboutBox", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                  WS_EX_DLGMODALFRAME, false}),
+    : Form(kBox, {L"QuorvaneAboutBox", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME,
+                  false}),
       onClosed_(std::move(onClosed)) {
     // Made on the monitor it will be centred on, so that it has that
     // monitor's DPI from the start.

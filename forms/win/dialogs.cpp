@@ -129,8 +129,8 @@ void SystemDialogs::showMessage(HWND owner, Icon icon, const std::wstring& title
 // access key of `goAhead` goes ahead.
 bool SystemDialogs::confirm(HWND owner, const std::wstring& title, const std::wstring& text,
                             const std::wstring& goAhead) {
-    return messageBox(owner, title, text, MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONWARNING,
-                      &goAhead) == IDOK;
+    return messageBox(owner, title, text, MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONWARNING, &goAhead) ==
+           IDOK;
 }
 
 }  // namespace winforms

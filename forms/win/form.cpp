@@ -87,13 +87,15 @@ bool Form::createWindow(int x, int y, HMENU menu) {
     // Each class once; a failed registration fails every window of it.
     static std::map<const wchar_t*, bool> registered;
     if (!registered.contains(style_.className)) {
-        registered[style_.className] = design::registerClass(style_.className, procedure, style_.icon);
+        registered[style_.className] =
+            design::registerClass(style_.className, procedure, style_.icon);
     }
     if (!registered[style_.className]) return false;
     menu_ = menu;
     // Sized once its monitor, and so its DPI, is known.
     if (!CreateWindowExW(style_.exStyle, style_.className, design::wide(design_.title).c_str(),
-                         style_.style, x, y, 0, 0, nullptr, menu, GetModuleHandleW(nullptr), this)) {
+                         style_.style, x, y, 0, 0, nullptr, menu, GetModuleHandleW(nullptr),
+                         this)) {
         return false;
     }
     createControls();

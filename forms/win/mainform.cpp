@@ -125,14 +125,15 @@ void MainForm::placed(UINT dpi) {
     // (Common controls 6 go by the entries it may show, 30 unless told.)
     SendMessageW(list, CB_SETMINVISIBLE, kListRows, 0);
     const int entry = int(SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
-    SetWindowPos(list, nullptr, 0, 0, designed.right - designed.left,
-                 designed.bottom - designed.top + entry * kListRows +
-                     2 * GetSystemMetrics(SM_CYBORDER),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(
+        list, nullptr, 0, 0, designed.right - designed.left,
+        designed.bottom - designed.top + entry * kListRows + 2 * GetSystemMetrics(SM_CYBORDER),
+        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const auto& [which, size] : {std::pair{ICON_SMALL, 16}, std::pair{ICON_BIG, 32}}) {
         const int pixels = MulDiv(size, int(dpi), USER_DEFAULT_SCREEN_DPI);
-        const HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, 0);
+        const HANDLE icon =
+            LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, 0);
         if (icon) SendMessageW(window_, WM_SETICON, WPARAM(which), LPARAM(icon));
     }
 }
@@ -196,32 +197,19 @@ void MainForm::levelTyped(wchar_t digit) {
     levelTyped_ = now - levelTypedAt_ <= kTypeAhead ? levelTyped_ + digit : std::wstring(1, digit);
     levelTypedAt_ = now;
     const auto find = [this] {
-        return SendMessageW(field(quorvane::kLevel), CB_FINDSTRING, WPARAM(-1), LPARAM(levelTyped_.c_str()));
+        return SendMessageW(field(quorvane::kLevel), CB_FINDSTRING, WPARAM(-1),
+                            LPARAM(levelTyped_.c_str()));
     };
     LRESULT found = find();
     if (found == CB_ERR) {
         levelTyped_.assign(1, digit);
         found = find();
     }
-    if (found == CB_ERR || found == SendMessageW(field(quorvane::kLevel), CB_GETCURSEL, 0, 0)) return;
+    if (found == CB_ERR || found == SendMessageW(field(quorvane::kLevel), CB_GETCURSEL, 0, 0))
+        return;
     SendMessageW(field(quorvane::kLevel), CB_SETCURSEL, WPARAM(found), 0);
     // Told to a screen reader, as a choice in the list is.
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, field(quorvane::kLevel), OBJID_CLIENT, CHILDID_SELF);
-}
-
-void MainForm::run(layout::Command command) {
-    switch (command) {
-        case layout::Command::load:
-            return mnuLoad_Click();
-        case layout::Command::save:
-            return mnuSave_Click();
-        case layout::Command::exit:
-            return mnuExit_Click();
-        case layout::Command::about:
-            return mnuAbout_Click();
-        case layout::Command::none:
-            return;
-    }
 }
 
 // A box's change notice, by the ID the box was made with.
@@ -239,7 +227,7 @@ LRESULT MainForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 for (const layout::MenuItem& item : layout::kMenu) {
                     if (item.command != layout::Command::none &&
                         LOWORD(wParam) == commandId(item.command)) {
-                        run(item.command);
+                        layout::runCommand(*this, item.command);
                     }
                 }
             } else if (HIWORD(wParam) == EN_CHANGE) {
@@ -295,11 +283,12 @@ void MainForm::paint() {
     const UINT dpi = design::dpiOf(window_);
     const layout::Control& line = layout::control(kForm, "Line1");
     const RECT from = design::placeOf(kForm, line, dpi);
-    const HPEN pen = CreatePen(PS_SOLID, std::max(1, MulDiv(1, int(dpi), 96)),
-                               GetSysColor(COLOR_WINDOWTEXT));
+    const HPEN pen =
+        CreatePen(PS_SOLID, std::max(1, MulDiv(1, int(dpi), 96)), GetSysColor(COLOR_WINDOWTEXT));
     const HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, from.left, from.top, nullptr);
-    LineTo(dc, from.left + design::pixels(line.width, dpi), from.top + design::pixels(line.height, dpi));
+    LineTo(dc, from.left + design::pixels(line.width, dpi),
+           from.top + design::pixels(line.height, dpi));
     SelectObject(dc, old);
     DeleteObject(pen);
     EndPaint(window_, &paint);

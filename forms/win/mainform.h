@@ -60,7 +60,8 @@ private:
 
     HWND field(quorvane::FieldIndex field) const;
     void prepareFields();
-    void run(layout::Command command);
+    template <class Form>
+    friend void layout::runCommand(Form& form, layout::Command command);
     void paint();
     void Form_Shown();
     void mnuLoad_Click();
@@ -79,8 +80,8 @@ private:
     void levelTyped(wchar_t digit);
 
     Dialogs& dialogs_;
-    quorvane::Session session_;  // the file loaded, and what Load and Save do with it
-    quorvane::Path startFile_;   // named on the command line, waiting for the window
+    quorvane::Session session_;           // the file loaded, and what Load and Save do with it
+    quorvane::Path startFile_;            // named on the command line, waiting for the window
     std::unique_ptr<AboutBox> aboutBox_;  // a window of its own, while it is open
     HMENU menu_ = nullptr;
     bool closed_ = false;      // closed while the About window stays open
