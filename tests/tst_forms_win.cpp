@@ -1037,6 +1037,46 @@ TEST_CASE("the About window") {
     }
 }
 
+// Every caption and label, the About window's filled ones too, within its
+// control in the fonts of each DPI the window may be moved to.
+TEST_CASE("every caption fits its control at 96, 144 and 192 dpi") {
+    Window w;
+    w.command(MainForm::commandId(layout::Command::about));
+    REQUIRE(w.form().aboutBox());
+    const auto fits = [](HWND control) {
+        std::wstring caption = textOf(control);
+        while (!caption.empty() && caption.back() == L' ') caption.pop_back();  // draws nothing
+        if (caption.empty()) return;
+        RECT client;
+        GetClientRect(control, &client);
+        RECT needed{0, 0, client.right, 0};
+        const HDC dc = GetDC(control);
+        const HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(control, WM_GETFONT, 0, 0)));
+        DrawTextW(dc, caption.c_str(), int(caption.size()), &needed,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        CHECK_MESSAGE(needed.right <= client.right, narrow(caption));
+        CHECK_MESSAGE(needed.bottom <= client.bottom, narrow(caption));
+    };
+    for (const UINT dpi : {96u, 144u, 192u}) {
+        CAPTURE(dpi);
+        for (const HWND window : {w.window(), w.form().aboutBox()->window()}) {
+            RECT place;
+            GetWindowRect(window, &place);
+            SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&place));
+        }
+        for (const layout::Control& c : layout::kMainForm.controls) {
+            if (c.kind == layout::Kind::label || c.kind == layout::Kind::frame) fits(w.box(c.name));
+        }
+        for (const layout::Control& c : layout::kAboutBox.controls) {
+            if (c.kind == layout::Kind::label || c.kind == layout::Kind::button) {
+                fits(w.form().aboutBox()->control(c.name));
+            }
+        }
+    }
+}
+
 TEST_CASE("a click at a control's centre lands on it") {
     Window w;
     w.command(MainForm::commandId(layout::Command::about));
