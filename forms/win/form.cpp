@@ -92,26 +92,42 @@ bool Form::createWindow(int x, int y, HMENU menu) {
     }
     if (!registered[style_.className]) return false;
     menu_ = menu;
-    // Sized once its monitor, and so its DPI, is known.
+    // Made at its size, its controls at their places, for the system's DPI:
+    // placed anew only where its monitor has another, so that it shows sooner.
+    const UINT dpi = design::dpiOf(nullptr);
+    const SIZE outer = outerSize(dpi);
     if (!CreateWindowExW(style_.exStyle, style_.className, design::wide(design_.title).c_str(),
-                         style_.style, x, y, 0, 0, nullptr, menu, GetModuleHandleW(nullptr),
-                         this)) {
+                         style_.style, x, y, outer.cx, outer.cy, nullptr, menu,
+                         GetModuleHandleW(nullptr), this)) {
         return false;
     }
-    createControls();
-    placeControls(design::dpiOf(window_));
+    fonts_ = std::make_unique<design::Fonts>(dpi);
+    createControls(dpi);
+    if (const UINT actual = design::dpiOf(window_); actual != dpi) {
+        placeControls(actual);
+    } else {
+        placed(dpi);
+    }
     return true;
 }
 
-void Form::createControls() {
+SIZE Form::outerSize(UINT dpi) const {
+    const SIZE client{design::pixels(design_.width, dpi), design::pixels(design_.height, dpi)};
+    return design::windowSizeFor(client, style_.style, style_.exStyle, menu_ != nullptr, dpi);
+}
+
+void Form::createControls(UINT dpi) {
     for (const std::size_t i : creationOrder(design_)) {
         const layout::Control& c = design_.controls[i];
         const design::ControlClass made = design::classOf(c);
         if (!made.name) continue;  // drawn by the window
+        const RECT place = design::placeOf(design_, c, dpi);
         const HWND control = CreateWindowExW(
-            made.exStyle, made.name, design::wide(c.caption).c_str(), made.style, 0, 0, 0, 0,
-            window_, reinterpret_cast<HMENU>(UINT_PTR(kFirstControlId + int(i))),
-            GetModuleHandleW(nullptr), nullptr);
+            made.exStyle, made.name, design::wide(c.caption).c_str(), made.style, place.left,
+            place.top, place.right - place.left, place.bottom - place.top, window_,
+            reinterpret_cast<HMENU>(UINT_PTR(kFirstControlId + int(i))), GetModuleHandleW(nullptr),
+            nullptr);
+        SendMessageW(control, WM_SETFONT, WPARAM(fonts_->of(c.look)), FALSE);
         SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (c.kind == layout::Kind::frame) SetWindowSubclass(control, frameProcedure, 1, 0);
         controls_[c.name] = control;
@@ -121,9 +137,7 @@ void Form::createControls() {
 // Every control at its designed place at `dpi`, in the design's fonts.
 void Form::placeControls(UINT dpi) {
     fonts_ = std::make_unique<design::Fonts>(dpi);
-    const SIZE client{design::pixels(design_.width, dpi), design::pixels(design_.height, dpi)};
-    const SIZE outer =
-        design::windowSizeFor(client, style_.style, style_.exStyle, menu_ != nullptr, dpi);
+    const SIZE outer = outerSize(dpi);
     SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (const layout::Control& c : design_.controls) {

@@ -58,7 +58,8 @@ protected:
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void createControls();
+    SIZE outerSize(UINT dpi) const;
+    void createControls(UINT dpi);
     void placeControls(UINT dpi);
 
     const layout::Window& design_;
