@@ -387,6 +387,15 @@ TEST_CASE("random edits change only the fields edited") {
     }
 }
 
+// Sets the file's time of last write a minute back, in whole seconds, which
+// every system can set exactly; returns that time.
+static fs::file_time_type setBackAMinute(const fs::path& file) {
+    const auto time = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(file)) -
+                      std::chrono::seconds(60);
+    fs::last_write_time(file, time);
+    return time;
+}
+
 // What may happen to the file between Load and Save, and whether Save then
 // writes (none) or asks first.
 TEST_CASE("save checks the file loaded") {
@@ -430,11 +439,7 @@ TEST_CASE("save checks the file loaded") {
             const Bytes state = makeState(9000, Values{12, 5, 0, 128, 64});
             fs::remove(file);
             REQUIRE(writeFile(file, state));
-            // A time in whole seconds, which every system can set back exactly.
-            const auto loadedTime =
-                std::chrono::floor<std::chrono::seconds>(fs::last_write_time(file)) -
-                std::chrono::seconds(60);
-            fs::last_write_time(file, loadedTime);
+            const auto loadedTime = setBackAMinute(file);
             const auto loaded = loadState(file);
             REQUIRE(loaded.ok());
 
@@ -733,10 +738,7 @@ TEST_CASE("a change between the compare and the open for writing writes nothing"
         INFO(change);
         const std::string what = change;
         REQUIRE(writeFile(file, makeState(9000, old)));
-        const auto loadedTime =
-            std::chrono::floor<std::chrono::seconds>(fs::last_write_time(file)) -
-            std::chrono::seconds(60);
-        fs::last_write_time(file, loadedTime);
+        const auto loadedTime = setBackAMinute(file);
         const auto loaded = loadState(file);
         REQUIRE(loaded.ok());
 

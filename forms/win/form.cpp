@@ -55,8 +55,9 @@ LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
     border.top += size.cy / 2;
     DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
     if (!caption.empty()) {
-        const int indent = MulDiv(6, int(design::dpiOf(frame)), USER_DEFAULT_SCREEN_DPI);
-        const int gap = MulDiv(2, int(design::dpiOf(frame)), USER_DEFAULT_SCREEN_DPI);
+        const int dpi = int(design::dpiOf(frame));
+        const int indent = MulDiv(6, dpi, USER_DEFAULT_SCREEN_DPI);
+        const int gap = MulDiv(2, dpi, USER_DEFAULT_SCREEN_DPI);
         const RECT behind{indent, 0, indent + size.cx + 2 * gap, size.cy};
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));

@@ -24,6 +24,20 @@ constexpr int kListRows = 12;  // entries the level list shows dropped down
 // number ("2", "5": 25) rather than starting a new one.
 constexpr DWORD kTypeAhead = 1000;
 
+// A box's text as it holds it.
+std::wstring textOf(HWND box) {
+    std::wstring text(std::size_t(GetWindowTextLengthW(box)), L'\0');
+    GetWindowTextW(box, text.data(), int(text.size() + 1));
+    return text;
+}
+
+// Sets a box's text as the program does: beyond its typing limit too, the
+// caret after it, and its change notice raised.
+void setText(HWND box, const std::string& text) {
+    SetWindowTextW(box, design::wide(text).c_str());
+    SendMessageW(box, EM_SETSEL, WPARAM(-1), LPARAM(-1));
+}
+
 Dialogs::Icon iconOf(quorvane::Message::Tone tone) {
     return tone == quorvane::Message::Tone::information ? Dialogs::Icon::information
                                                         : Dialogs::Icon::warning;
@@ -163,8 +177,7 @@ LRESULT CALLBACK MainForm::boxProcedure(HWND box, UINT message, WPARAM wParam, L
     }
     DWORD from = 0, to = 0;
     SendMessageW(box, EM_GETSEL, WPARAM(&from), LPARAM(&to));
-    std::wstring now(std::size_t(GetWindowTextLengthW(box)), L'\0');
-    GetWindowTextW(box, now.data(), int(now.size() + 1));
+    const std::wstring now = textOf(box);
     const std::string before = design::narrow(now.substr(0, from));
     const std::string after = design::narrow(now.substr(to));
     const auto taken = quorvane::entered(before, design::narrow(pasted), after, int(limit));
@@ -333,8 +346,7 @@ void MainForm::filesDropped(HDROP drop) {
     if (!name.empty()) loadFile(name);
 }
 
-// Sets what the list and the boxes show as the program does: a box beyond
-// its typing limit too, the caret after its text, its change notice raised.
+// Sets what the list and the boxes show, as the program does.
 void MainForm::showEntries(const quorvane::Entries& entries) {
     for (std::size_t i = 0; i < quorvane::kFields.size(); ++i) {
         const auto which = quorvane::FieldIndex(i);
@@ -343,8 +355,7 @@ void MainForm::showEntries(const quorvane::Entries& entries) {
             SendMessageW(control, CB_SETCURSEL, WPARAM(entries.levelIndex), 0);
             continue;
         }
-        SetWindowTextW(control, design::wide(entries.text(which)).c_str());
-        SendMessageW(control, EM_SETSEL, WPARAM(-1), LPARAM(-1));
+        setText(control, entries.text(which));
     }
 }
 
@@ -357,9 +368,7 @@ quorvane::Entries MainForm::entries() const {
             entries.levelIndex = int(SendMessageW(control, CB_GETCURSEL, 0, 0));
             continue;
         }
-        std::wstring text(std::size_t(GetWindowTextLengthW(control)), L'\0');
-        GetWindowTextW(control, text.data(), int(text.size() + 1));
-        entries.text(which) = design::narrow(text);
+        entries.text(which) = design::narrow(textOf(control));
     }
     return entries;
 }
@@ -399,11 +408,8 @@ void MainForm::aboutClosed() {
 
 void MainForm::ControlInput(quorvane::FieldIndex which) {
     const HWND Text = field(which);
-    std::wstring text(std::size_t(GetWindowTextLengthW(Text)), L'\0');
-    GetWindowTextW(Text, text.data(), int(text.size() + 1));
-    if (const auto replacement = quorvane::heldText(which, design::narrow(text))) {
-        SetWindowTextW(Text, design::wide(*replacement).c_str());
-        SendMessageW(Text, EM_SETSEL, WPARAM(-1), LPARAM(-1));
+    if (const auto replacement = quorvane::heldText(which, design::narrow(textOf(Text)))) {
+        setText(Text, *replacement);
     }
 }
 
